@@ -1,0 +1,49 @@
+# Tavro: `make run` and `make test` do all set-up on a fresh Debian machine.
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup page native build run test test-native test-page test-browser test-e2e bench format clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+page: setup
+	npx vite build --logLevel warn
+
+native: page
+	cmake -S native -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: native
+
+run: build
+	./$(BUILD)/tavro
+
+test: build
+	npx tsc --noEmit
+	$(MAKE) --no-print-directory test-native test-page test-browser test-e2e
+
+test-native:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-page:
+	npx vitest run
+
+test-browser:
+	npx vitest run --config tests/browser/vitest.config.ts
+
+test-e2e:
+	xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config tests/e2e/vitest.config.ts
+
+bench: build
+	scripts/bench.sh
+
+format:
+	npx prettier --write "src/**/*.{ts,tsx,css}" "tests/**/*.ts" "bench/**/*.ts"
+	find native -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) dist

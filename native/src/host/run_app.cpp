@@ -1,0 +1,63 @@
+#include "host/run_app.h"
+
+#include <pthread.h>
+
+#include <optional>
+#include <utility>
+
+#include "commands/dispatcher.h"
+#include "descriptor/descriptor.h"
+#include "host/events.h"
+#include "host/records.h"
+#include "host/setup.h"
+#include "platform/fatal.h"
+#include "shell/app.h"
+
+namespace tavro::host {
+namespace {
+
+constexpr size_t kDescriptorStack = 8u * 1024u * 1024u;
+
+// The descriptor is built on a thread of its own with an 8 MiB stack.
+shell::Context build_descriptor() {
+  struct Slot {
+    std::optional<shell::Context> context;
+  } slot;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kDescriptorStack);
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        static_cast<Slot*>(data)->context = descriptor::generated_context();
+        return nullptr;
+      },
+      &slot);
+  pthread_attr_destroy(&attr);
+  if (started != 0) platform::fatal("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  return std::move(*slot.context);
+}
+
+}  // namespace
+
+void run_app() {
+  shell::Builder builder;
+  builder.manage(std::make_shared<OpenState>())
+      .manage(std::make_shared<Lifecycle>())
+      .manage(std::make_shared<LastFocused>())
+      .manage(std::make_shared<Watchers>())
+      .manage(std::make_shared<PendingInstall>());
+  builder.invoke_handler = commands::dispatch_command;
+  builder.window_handler = on_window_event;
+  builder.setup = setup_app;
+
+  shell::Context context = build_descriptor();
+  auto app = std::move(builder).build(std::move(context));
+  if (!app) platform::fatal("error while building Tavro: " + app.error());
+  (*app)->run(on_run_event);
+  std::unreachable();
+}
+
+}  // namespace tavro::host

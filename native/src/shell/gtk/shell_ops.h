@@ -1,0 +1,28 @@
+#pragma once
+// The shell's own operations that the page may call, by name. Everything
+// else under the shell's prefix is refused with an error naming it.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/shell.h"
+
+namespace tavro::shell {
+
+// The event a page listens to in order to handle its window's close button.
+inline constexpr const char* kCloseRequestedEvent = "tavro://close-requested";
+
+struct ShellOps {
+  std::function<void(const std::string& event, int64_t id)> listen;
+  std::function<void(int64_t id)> unlisten;
+  std::function<void()> close;
+  std::function<void()> destroy;
+  std::function<void(const std::string& title)> set_title;
+  std::function<void()> start_dragging;
+  std::function<void()> toggle_maximize;
+};
+
+// Runs the operation named by the request and answers it.
+void run_shell_op(const ShellOps& ops, Request& request);
+
+}  // namespace tavro::shell

@@ -1,0 +1,8 @@
+#pragma once
+// One JSON type for the whole native side: objects keep the order in which
+// their keys were written, so records serialise in their declared key order.
+#include <nlohmann/json.hpp>
+
+namespace tavro {
+using Json = nlohmann::ordered_json;
+}

@@ -1,0 +1,89 @@
+// The command-line filter, the window labels and the setup step.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "host/command_line.h"
+#include "host/records.h"
+#include "host/setup.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+std::vector<std::string> all_paths(host::PathSource source) {
+  std::vector<std::string> out;
+  while (auto p = host::next_path_argument(source)) out.push_back(*p);
+  return out;
+}
+
+TEST(CommandLine, FiltersArguments) {
+  testing::TempDir dir;
+  std::ofstream(dir / "notes.md") << "x";
+  std::filesystem::create_directory(dir / "folder");
+  const std::string d = dir.path().string();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"tavro"}, {}},
+      {{"tavro", "-x", "notes.md"}, {d + "/notes.md"}},
+      {{"tavro", "--automation", "-", "folder"}, {d + "/folder"}},
+      {{"tavro", "./notes.md", "folder/../notes.md"}, {d + "/./notes.md", d + "/folder/../notes.md"}},
+      {{"tavro", d + "/notes.md", "missing.md", "/no/such/file"}, {d + "/notes.md"}},
+      {{"tavro", "", "notes.md"}, {d + "/notes.md"}},
+      {{"tavro", std::string("bad\xff\xfename"), "notes.md"}, {d + "/notes.md"}},
+      {{"notes.md"}, {}},  // the program name itself is skipped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(all_paths(host::path_source(c.args, dir.path())), c.expected);
+  }
+}
+
+TEST(CommandLine, WithoutWorkingDirectoryRelativeStaysRelative) {
+  testing::TempDir dir;
+  std::ofstream(dir / "n.md") << "x";
+  auto source = host::path_source({"tavro", "n.md"}, std::filesystem::path());
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto paths = all_paths(std::move(source));
+  std::filesystem::current_path(old);
+  EXPECT_EQ(paths, std::vector<std::string>{"n.md"});
+}
+
+TEST(CommandLine, UiPathIsValidUtf8) {
+  EXPECT_EQ(host::to_ui_path("/tmp/a\xffz"), "/tmp/a\xef\xbf\xbdz");
+  EXPECT_EQ(host::to_ui_path("/tmp/\xc3\xa9t\xc3\xa9"), "/tmp/\xc3\xa9t\xc3\xa9");
+}
+
+TEST(WindowLabels, ConcurrentDrawsAreDistinct) {
+  std::vector<std::string> labels(16);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i)
+    threads.emplace_back([&, i] { labels[i] = host::next_window_label(); });
+  for (auto& t : threads) t.join();
+  std::set<std::string> distinct(labels.begin(), labels.end());
+  EXPECT_EQ(distinct.size(), 16u);
+  for (const auto& l : labels) EXPECT_TRUE(l.starts_with("win-")) << l;
+}
+
+TEST(Setup, CommandLinePathsWaitInOrder) {
+  testing::TempDir dir;
+  std::ofstream(dir / "a.md") << "a";
+  std::ofstream(dir / "b.md") << "b";
+  testing::FakeApp app;
+  app.records().manage(std::make_shared<host::OpenState>());
+  host::setup_paths(app, host::path_source({"tavro", "b.md", "-v", "gone.md", "a.md"}, dir.path()));
+  auto& pending = app.records().get<host::OpenState>().pending_paths.value;
+  EXPECT_EQ(pending, (std::vector<std::string>{(dir / "b.md").string(), (dir / "a.md").string()}));
+}
+
+}  // namespace
+}  // namespace tavro

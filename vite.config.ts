@@ -1,0 +1,20 @@
+import { defineConfig } from "vitest/config";
+
+// The page is embedded into the executable: every file of `dist` becomes an
+// asset, so nothing may be inlined as a data URL (the policy allows only
+// 'self' for scripts) and the file names carry content hashes.
+export default defineConfig({
+  base: "/",
+  server: { port: 1420, strictPort: true },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    chunkSizeWarningLimit: 4096,
+  },
+  test: {
+    include: ["src/**/*.test.{ts,tsx}"],
+    environment: "happy-dom",
+  },
+});
