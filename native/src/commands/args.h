@@ -1,0 +1,48 @@
+#pragma once
+// Reading a command's arguments out of the request's JSON object, with the
+// dispatcher's error texts:
+//   invalid args `KEY` for command `NAME`: REASON
+// where REASON is "command NAME missing required key KEY" for an absent key
+// and the JSON reader's description of the mismatch otherwise.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/json.h"
+
+namespace tavro::commands {
+
+std::string argument_error(std::string_view command, std::string_view key,
+                           std::string_view reason);
+std::string missing_key_error(std::string_view command, std::string_view key);
+
+// A required argument of type T. Absent (or, for non-optional T, null)
+// answers the missing-key error; a value of another type the mismatch.
+template <class T>
+std::expected<T, std::string> read_arg(const Json& args, std::string_view command,
+                                       std::string_view key) {
+  const auto it = args.find(std::string(key));
+  if (it == args.end()) return std::unexpected(missing_key_error(command, key));
+  try {
+    return it->template get<T>();
+  } catch (const Json::exception& e) {
+    return std::unexpected(argument_error(command, key, e.what()));
+  }
+}
+
+// An optional argument: absent or null reads as none.
+template <class T>
+std::expected<std::optional<T>, std::string> read_optional_arg(const Json& args,
+                                                               std::string_view command,
+                                                               std::string_view key) {
+  const auto it = args.find(std::string(key));
+  if (it == args.end() || it->is_null()) return std::optional<T>();
+  try {
+    return std::optional<T>(it->template get<T>());
+  } catch (const Json::exception& e) {
+    return std::unexpected(argument_error(command, key, e.what()));
+  }
+}
+
+}  // namespace tavro::commands
