@@ -1,0 +1,153 @@
+// The real GTK/WebKitGTK shell, in a child process under the test's display:
+// events reach only the window they are sent to, the loop's first events
+// come in order, and closing the last window ends the process with status 0.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "shell/app.h"
+
+namespace tavro {
+namespace {
+
+class MapAssets final : public shell::AssetProvider {
+ public:
+  explicit MapAssets(std::map<std::string, std::string> files) : files_(std::move(files)) {}
+  std::optional<std::string> get(std::string_view key) const override {
+    auto it = files_.find(std::string(key));
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : files_) out.push_back(k);
+    return out;
+  }
+  std::vector<std::string> csp_hashes(std::string_view) const override { return {}; }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+const char* const kPage =
+    "<!doctype html><html><head><script type=\"module\" src=\"/assets/t.js\"></script></head>"
+    "<body></body></html>";
+
+// Every window listens to "ping", reports what it gets, then says it is ready.
+const char* const kScript = R"JS(
+const shell = window.__TAVRO_SHELL__;
+shell.listen("ping", (e) => shell.invoke("got", { payload: e.payload }))
+  .then(() => shell.invoke("ready"));
+)JS";
+
+// Runs the shell in a child; the child writes what it saw to a pipe, one
+// line per fact, and the parent reads it with the child's exit status.
+struct ChildResult {
+  std::string lines;
+  int status = -1;
+};
+
+ChildResult run_in_child(void (*body)(int fd)) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(60);
+    body(fds[1]);
+    _exit(99);  // run() never returns
+  }
+  close(fds[1]);
+  ChildResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.lines.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+void say(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  [[maybe_unused]] auto n = write(fd, text.data(), text.size());
+}
+
+void two_windows(int fd) {
+  static MapAssets assets({{"/index.html", kPage}, {"/assets/t.js", kScript}});
+  static int ready = 0;
+  shell::Context context;
+  context.product_name = "Test";
+  context.identifier = "org.tavro.test";
+  context.window.label = "main";
+  context.window.title = "Test";
+  context.csp = "default-src 'self'; script-src 'self'";
+  context.assets = &assets;
+
+  shell::Builder builder;
+  builder.setup = [fd](shell::AppHandle& app) {
+    say(fd, "setup windows=" + std::to_string(app.window_labels().size()));
+  };
+  builder.invoke_handler = [fd](shell::AppHandle& app, shell::Request& request) {
+    if (request.command == "ready") {
+      request.responder.resolve(nullptr);
+      if (++ready == 1) {
+        shell::WindowConfig second;
+        second.label = "win-1";
+        second.title = "Second";
+        auto made = app.create_window(second);
+        if (!made) say(fd, "create failed: " + made.error());
+      } else {
+        app.emit_to("win-1", "ping", Json{{"n", 1}, {"path", "a\"b'</script>"}});
+        // Give a wrongly addressed event time to arrive, then close all.
+        std::thread([&app] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          for (const auto& label : app.window_labels()) app.close_window(label);
+        }).detach();
+      }
+      return true;
+    }
+    if (request.command == "got") {
+      say(fd, "got " + request.window + " " + request.args["payload"].dump());
+      request.responder.resolve(nullptr);
+      return true;
+    }
+    return false;
+  };
+  builder.window_handler = [fd](shell::AppHandle&, const std::string& label,
+                                shell::WindowEvent event) {
+    if (event == shell::WindowEvent::Destroyed) say(fd, "destroyed " + label);
+  };
+  auto app = std::move(builder).build(std::move(context));
+  if (!app) {
+    say(fd, "build failed: " + app.error());
+    _exit(98);
+  }
+  (*app)->run([fd](shell::AppHandle&, shell::RunEvent event) {
+    say(fd, event == shell::RunEvent::Ready           ? "ready"
+            : event == shell::RunEvent::ExitRequested ? "exit-requested"
+                                                      : "exit");
+  });
+}
+
+TEST(Shell, EventsReachOnlyTheirWindowAndTheLastCloseExitsCleanly) {
+  const ChildResult r = run_in_child(two_windows);
+  const std::string got = R"(got win-1 {"n":1,"path":"a\"b'</script>"})";
+  EXPECT_EQ(r.lines.find("setup windows=1\nready\n"), 0u) << r.lines;
+  EXPECT_NE(r.lines.find(got), std::string::npos) << r.lines;
+  EXPECT_EQ(r.lines.find("got main"), std::string::npos) << r.lines;
+  EXPECT_NE(r.lines.find("destroyed main"), std::string::npos) << r.lines;
+  EXPECT_NE(r.lines.find("destroyed win-1"), std::string::npos) << r.lines;
+  EXPECT_TRUE(r.lines.ends_with("exit-requested\nexit\n")) << r.lines;
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
+}  // namespace tavro

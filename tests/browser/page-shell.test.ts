@@ -1,0 +1,64 @@
+// The page shell in a plain browser: the framed window card and the theme
+// attribute choosing the token set.
+import { afterEach, describe, expect, it } from "vitest";
+import { openPage, type PageUnderTest } from "./browser";
+
+let current: PageUnderTest | undefined;
+afterEach(async () => {
+  await current?.close();
+  current = undefined;
+});
+
+const canvas = (p: PageUnderTest) =>
+  p.page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+
+describe("page shell", () => {
+  it("draws the window as a 1000 × 680 card in a plain browser", async () => {
+    current = await openPage({ width: 1280, height: 800 });
+    const box = await current.page.locator(".app[data-frame='browser'] > .window").boundingBox();
+    expect(box && [box.width, box.height]).toEqual([1000, 680]);
+    expect(current.errors).toEqual([]);
+  });
+
+  it("shrinks the card to the viewport less 28 px on each side", async () => {
+    current = await openPage({ width: 800, height: 600 });
+    const box = await current.page.locator(".window").boundingBox();
+    expect(box && [box.x, box.y, box.width, box.height]).toEqual([28, 28, 744, 544]);
+    const doc = await current.page.evaluate(() => [
+      document.documentElement.scrollHeight,
+      window.innerHeight,
+    ]);
+    expect(doc[0]).toBe(doc[1]);
+  });
+
+  it.each([
+    { system: "light", attribute: null, expected: "rgb(236, 235, 231)" },
+    { system: "dark", attribute: null, expected: "rgb(15, 15, 16)" },
+    { system: "dark", attribute: "light", expected: "rgb(236, 235, 231)" },
+    { system: "light", attribute: "dark", expected: "rgb(15, 15, 16)" },
+  ] as const)(
+    "system $system with data-theme $attribute",
+    async ({ system, attribute, expected }) => {
+      current = await openPage({ colorScheme: system });
+      await current.page.evaluate((value) => {
+        if (value) document.documentElement.setAttribute("data-theme", value);
+      }, attribute);
+      expect(await canvas(current)).toBe(expected);
+    },
+  );
+
+  it("recolours without a reload when the system scheme changes", async () => {
+    current = await openPage({ colorScheme: "dark" });
+    expect(await canvas(current)).toBe("rgb(15, 15, 16)");
+    await current.page.emulateMedia({ colorScheme: "light" });
+    expect(await canvas(current)).toBe("rgb(236, 235, 231)");
+  });
+
+  it("loads the document with no inline script or style", async () => {
+    current = await openPage();
+    const html = await (await fetch(current.url)).text();
+    expect(html).not.toMatch(/<script(?![^>]*\bsrc=)[^>]*>/);
+    expect(html).not.toMatch(/<style|style=/);
+    expect(html).toMatch(/<div id="root"><\/div>/);
+  });
+});

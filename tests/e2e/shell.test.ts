@@ -1,0 +1,84 @@
+// The real program: its page, served from the executable under the policy,
+// and the command channel.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session } from "./webdriver";
+
+describe("the program's page", () => {
+  let session: Session;
+  beforeAll(async () => {
+    session = await Session.start();
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it("loads from the app origin with the root mounted", async () => {
+    expect(await session.execute<string>("return location.href;")).toBe(
+      "tavro://localhost/index.html",
+    );
+    expect(
+      await session.execute<number>("return document.querySelectorAll('#root .app').length;"),
+    ).toBe(1);
+  });
+
+  // Checked before the tests below provoke violations of their own.
+  it("writes no policy violation or error to the console", () => {
+    expect(session.output.stdout + session.output.stderr).not.toMatch(
+      /Refused to|Content Security Policy|CONSOLE[^\n]*ERROR/i,
+    );
+  });
+
+  it("says neither Windows nor Macintosh in its user agent", async () => {
+    const ua = await session.execute<string>("return navigator.userAgent;");
+    expect(ua).not.toMatch(/Windows|Macintosh/);
+  });
+
+  it("has a web-view area of 1000 × 680", async () => {
+    const size = await session.execute<[number, number]>(
+      "return [window.innerWidth, window.innerHeight];",
+    );
+    expect(size).toEqual([1000, 680]);
+  });
+
+  it("blocks inline scripts", async () => {
+    const ran = await session.executeAsync<boolean>(`
+      const done = arguments[0];
+      window.__inlineRan = false;
+      const s = document.createElement("script");
+      s.textContent = "window.__inlineRan = true;";
+      document.head.appendChild(s);
+      setTimeout(() => done(window.__inlineRan), 100);`);
+    expect(ran).toBe(false);
+  });
+
+  it("answers an unknown command with its not-found text", async () => {
+    expect(await session.invoke("open_file", { path: "/tmp/x" })).toEqual({
+      ok: false,
+      error: "Command open_file not found",
+    });
+  });
+
+  it("refuses a call without the right key", async () => {
+    const answer = await session.executeAsync(`
+      const done = arguments[0];
+      window.webkit.messageHandlers.tavro
+        .postMessage({ key: "0".repeat(64), cmd: "shell:window_set_title", args: { title: "hijacked" } })
+        .then((reply) => done({ reply, title: document.title }), (e) => done({ thrown: String(e) }));`);
+    expect(answer).toEqual({ reply: { ok: false, error: "invalid key" }, title: "Tavro" });
+  });
+
+  it("refuses shell operations the page does not use", async () => {
+    expect(await session.invoke("shell:window_set_fullscreen", {})).toEqual({
+      ok: false,
+      error: "shell:window_set_fullscreen not allowed",
+    });
+  });
+
+  it("refuses to navigate away from the app origin", async () => {
+    await session.execute("location.href = 'https://example.org/';");
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await session.execute<string>("return location.origin + location.pathname;")).toBe(
+      "tavro://localhost/index.html",
+    );
+  });
+});
