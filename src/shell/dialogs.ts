@@ -1,0 +1,26 @@
+// The native file choosers, transient for the page's window. Each resolves
+// with the chosen path, or null when the user cancels.
+import type { DialogFilter } from "../app/records";
+import { invoke } from "./commands";
+
+export interface OpenOptions {
+  directory: boolean;
+  filters?: DialogFilter[];
+}
+
+export interface SaveOptions {
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export const open = (options: OpenOptions) =>
+  invoke<string | null>("shell:dialog_open", {
+    directory: options.directory,
+    filters: options.filters ?? [],
+  });
+
+export const save = (options: SaveOptions) =>
+  invoke<string | null>("shell:dialog_save", {
+    defaultPath: options.defaultPath ?? null,
+    filters: options.filters ?? [],
+  });

@@ -1,0 +1,68 @@
+// A stand-in for the shell's page-side global, for tests: it records every
+// command, answers from a table, and holds subscriptions by id as the native
+// side does, so close interception can be driven like the close button.
+import type { ShellEventMessage, ShellGlobal } from "./global";
+import { closeRequestedEvent } from "./window";
+
+export interface RecordedCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+export class FakeShell implements ShellGlobal {
+  readonly calls: RecordedCall[] = [];
+  /** Answers by command name; an answer that throws is a rejection. Unlisted commands answer null. */
+  readonly answers = new Map<string, Answer>();
+  private readonly subscriptions = new Map<
+    number,
+    { event: string; handler: (m: ShellEventMessage) => void }
+  >();
+  private nextId = 1;
+
+  invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+    this.calls.push({ cmd, args });
+    const answer = this.answers.get(cmd);
+    try {
+      return Promise.resolve(answer ? answer(args) : null);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  listen(event: string, handler: (m: ShellEventMessage) => void): Promise<number> {
+    const id = this.nextId++;
+    this.subscriptions.set(id, { event, handler });
+    return this.invoke("shell:listen", { event, id }).then(() => id);
+  }
+
+  unlisten(event: string, id: number): Promise<unknown> {
+    if (!this.subscriptions.delete(id)) return Promise.resolve(null);
+    return this.invoke("shell:unlisten", { event, id });
+  }
+
+  deliver(event: string, payload: string): void {
+    for (const [id, s] of [...this.subscriptions])
+      if (s.event === event) s.handler({ event, id, payload: JSON.parse(payload) });
+  }
+
+  emit(event: string, payload: unknown): void {
+    this.deliver(event, JSON.stringify(payload));
+  }
+
+  listeners(event: string): number {
+    return [...this.subscriptions.values()].filter((s) => s.event === event).length;
+  }
+
+  /** The window's close button: asks the page while it intercepts, else closes. */
+  pressClose(): "asked" | "closed" {
+    if (this.listeners(closeRequestedEvent) === 0) return "closed";
+    this.emit(closeRequestedEvent, null);
+    return "asked";
+  }
+
+  commands(): string[] {
+    return this.calls.map((c) => c.cmd);
+  }
+}
