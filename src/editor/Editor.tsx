@@ -1,0 +1,121 @@
+import { findNext, findPrevious, openSearchPanel } from "@codemirror/search";
+import { EditorView } from "@codemirror/view";
+import { forwardRef, useEffect, useImperativeHandle, useRef } from "react";
+import {
+  createCompartments,
+  createEditorState,
+  editableExtensions,
+  modeExtensions,
+  type EditorCompartments,
+} from "./extensions";
+import { showDocument, takeExternalText } from "./sync";
+import type { EditorCallbacks, EditorHandle, EditorMode } from "./types";
+import "./editor.css";
+
+export interface EditorProps {
+  /** Identity of the shown document (its path). */
+  docKey: string;
+  /** The document's text; CR LF is taken in as LF. */
+  value: string;
+  /** "rendered" shows the document rendered in place; anything else shows the source. */
+  mode: EditorMode;
+  /** False makes the editor read-only. */
+  editable: boolean;
+  /** Receives the whole LF-joined text after every change of the document. */
+  onChange: (text: string) => void;
+  /** Called for the save key pressed inside the editor. */
+  onSave: () => void;
+}
+
+/**
+ * The Markdown editor of a window: one editor view, created at mount and kept
+ * until unmount. New props become transactions or compartment changes of that
+ * view; React renders only the host element.
+ */
+export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(props, ref) {
+  const { docKey, value, mode, editable } = props;
+  const hostRef = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<EditorView | null>(null);
+  const compartmentsRef = useRef<EditorCompartments | null>(null);
+  compartmentsRef.current ??= createCompartments();
+  const compartments = compartmentsRef.current;
+  const shownKeyRef = useRef(docKey);
+  const latestRef = useRef<EditorCallbacks>(props);
+  latestRef.current = { onChange: props.onChange, onSave: props.onSave };
+
+  useEffect(() => {
+    const state = createEditorState(value, {
+      mode,
+      editable,
+      compartments,
+      callbacks: () => latestRef.current,
+    });
+    const view = new EditorView({ state, parent: hostRef.current! });
+    viewRef.current = view;
+    shownKeyRef.current = docKey;
+    // Line heights measured before the page's fonts arrived are stale.
+    document.fonts?.ready.then(() => {
+      if (viewRef.current === view) view.requestMeasure();
+    });
+    return () => {
+      view.destroy();
+      if (viewRef.current === view) viewRef.current = null;
+    };
+    // Created once; later props reach the view through the effects below.
+  }, []);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view || shownKeyRef.current === docKey) return;
+    shownKeyRef.current = docKey;
+    showDocument(view, value, compartments);
+  }, [docKey]);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    if (view) takeExternalText(view, value);
+  }, [value]);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    const extension = modeExtensions(mode);
+    if (!view || compartments.mode.get(view.state) === extension) return;
+    view.dispatch({ effects: compartments.mode.reconfigure(extension) });
+    view.requestMeasure();
+  }, [mode, compartments]);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    const extension = editableExtensions(editable);
+    if (!view || compartments.editable.get(view.state) === extension) return;
+    view.dispatch({ effects: compartments.editable.reconfigure(extension) });
+  }, [editable, compartments]);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      openSearch() {
+        const view = viewRef.current;
+        if (!view) return;
+        openSearchPanel(view);
+        requestAnimationFrame(() => {
+          if (viewRef.current !== view) return;
+          const field = view.dom.querySelector<HTMLInputElement>("[main-field]");
+          field?.focus();
+          field?.select();
+        });
+      },
+      findNext() {
+        const view = viewRef.current;
+        if (view) findNext(view);
+      },
+      findPrevious() {
+        const view = viewRef.current;
+        if (view) findPrevious(view);
+      },
+    }),
+    [],
+  );
+
+  return <div className="editor-host" ref={hostRef} />;
+});
