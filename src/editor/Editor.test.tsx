@@ -138,11 +138,15 @@ describe("Editor keeps one view in step with its props", () => {
     expect(m.onChange.mock.lastCall).toEqual(["ab"]);
   });
 
-  test("text with CR LF comes back joined with LF", () => {
+  test("text with CR LF is taken in once and comes back joined with LF", () => {
     const m = mount({ value: "one\r\ntwo" });
     expect(m.view.state.doc.lines).toBe(2);
+    m.render({ value: "one\rtwo" });
+    expect(m.onChange).not.toHaveBeenCalled();
+    m.render({ docKey: "b.md", value: "three\r\nfour" });
+    expect(m.onChange.mock.calls).toEqual([["three\nfour"]]);
     type(m.view, "0");
-    expect(m.onChange.mock.lastCall).toEqual(["0one\ntwo"]);
+    expect(m.onChange.mock.lastCall).toEqual(["0three\nfour"]);
   });
 
   test.each([
@@ -191,6 +195,9 @@ describe("Editor keeps one view in step with its props", () => {
     act(() => m.view.dispatch({ selection: { anchor: 0, head: 5 } }));
     expect(m.view.state.doc.toString()).toBe("fixed");
     expect(cursor(m.view).to).toBe(5);
+    act(() => m.handle.current!.openSearch());
+    expect(m.view.dom.querySelector(".cm-search [main-field]")).not.toBeNull();
+    expect(m.view.dom.querySelector(".cm-search [name=replace]")).toBeNull();
     m.render({ editable: true });
     expect(m.view.contentDOM.getAttribute("contenteditable")).toBe("true");
     press(m.view, "Delete");

@@ -1,10 +1,17 @@
-import { EditorSelection } from "@codemirror/state";
+import { EditorSelection, type Text } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { docText, historyExtension, type EditorCompartments } from "./extensions";
 
 // The two ways a new text reaches the one view: another document shown in it,
 // or the shown document's text changed from outside. Both are transactions of
 // the existing view, so it is never rebuilt.
+
+// Whether a document holds `value`. The document splits lines at CR LF and CR
+// as well as LF, so a text that differs only in its line breaks is the same.
+function holds(doc: Text, value: string): boolean {
+  const text = docText(doc);
+  return text === value || (value.includes("\r") && text === value.replace(/\r\n?/g, "\n"));
+}
 
 /**
  * Shows another document. The undo history starts afresh, even when the texts
@@ -13,7 +20,7 @@ import { docText, historyExtension, type EditorCompartments } from "./extensions
  * scrolled into view; an equal text leaves cursor and scroll where they are.
  */
 export function showDocument(view: EditorView, value: string, compartments: EditorCompartments) {
-  const differs = docText(view.state.doc) !== value;
+  const differs = !holds(view.state.doc, value);
   // Dropping the history field from the configuration discards its events;
   // the replacement in the same transaction is therefore not recorded.
   view.dispatch({
@@ -35,7 +42,7 @@ export function showDocument(view: EditorView, value: string, compartments: Edit
  * reported change, does nothing.
  */
 export function takeExternalText(view: EditorView, value: string) {
-  if (docText(view.state.doc) === value) return;
+  if (holds(view.state.doc, value)) return;
   const text = view.state.toText(value);
   const head = Math.min(view.state.selection.main.head, text.length);
   view.dispatch({
