@@ -1,0 +1,73 @@
+#include "settings/store.h"
+
+#include <mutex>
+
+#include "menu/build_menu.h"
+#include "settings/file_io.h"
+#include "settings/reader.h"
+#include "settings/writer.h"
+
+namespace tavro::settings {
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+constexpr const char* kChangedEvent = "settings-changed";
+
+// Held from reading the old record to sending the event, so that two saves
+// never interleave their writes, theme, zoom and menu.
+std::mutex save_mutex;
+
+shell::Theme shell_theme(ThemeMode theme) {
+  switch (theme) {
+    case ThemeMode::Light:
+      return shell::Theme::Light;
+    case ThemeMode::Dark:
+      return shell::Theme::Dark;
+    case ThemeMode::System:
+      break;
+  }
+  return shell::Theme::System;
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> settings_path(shell::AppHandle& app) {
+  auto dir = app.config_dir();
+  if (!dir) return std::unexpected(dir.error());
+  return *dir / kFileName;
+}
+
+Settings load_settings(shell::AppHandle& app) {
+  const auto path = settings_path(app);
+  if (!path) return {};
+  const auto text = read_whole_file(*path);
+  if (!text) return {};
+  return read_settings_text(*text).value_or(Settings{});
+}
+
+void apply_theme(shell::AppHandle& app, ThemeMode theme) {
+  for (const auto& label : app.window_labels()) app.set_theme(label, shell_theme(theme));
+}
+
+void apply_zoom(shell::AppHandle& app, double zoom) {
+  const double effective = effective_zoom(zoom);
+  for (const auto& label : app.window_labels()) app.set_zoom(label, effective);
+}
+
+std::expected<void, std::string> save_settings(shell::AppHandle& app, const Settings& settings) {
+  std::lock_guard lock(save_mutex);
+  const Settings old = load_settings(app);
+  const auto path = settings_path(app);
+  if (!path) return std::unexpected(path.error());
+  auto written = replace_file(*path, pretty_form(settings));
+  if (!written) return written;
+  apply_theme(app, settings.theme);
+  apply_zoom(app, settings.zoom);
+  if (settings.developer_mode != old.developer_mode)
+    app.set_menu(menu::build_menu(settings.developer_mode, menu::about_metadata(app.context())));
+  const Json payload = settings_to_json(settings);
+  for (const auto& label : app.window_labels()) app.emit_to(label, kChangedEvent, payload);
+  return {};
+}
+
+}  // namespace tavro::settings
