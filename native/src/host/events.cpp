@@ -1,6 +1,8 @@
 #include "host/events.h"
 
+#include "host/quit.h"
 #include "host/records.h"
+#include "settings/store.h"
 
 namespace tavro::host {
 
@@ -14,6 +16,7 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
       break;
     }
     case shell::WindowEvent::Destroyed: {
+      // One lock at a time: ready_windows, window_docs, then Watchers.
       auto& open = records.get<OpenState>();
       {
         std::lock_guard lock(open.ready_windows.mutex);
@@ -29,12 +32,26 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
       break;
     }
     case shell::WindowEvent::CloseRequested:
+      // The page decides: it intercepts the request with its close flow.
       break;
   }
 }
 
 void on_run_event(shell::AppHandle& app, shell::RunEvent event) {
-  if (event == shell::RunEvent::Ready) app.records().get<Lifecycle>().app_ready.exchange(true);
+  switch (event) {
+    case shell::RunEvent::Ready: {
+      app.records().get<Lifecycle>().app_ready.exchange(true);
+      const settings::Settings saved = settings::load_settings(app);
+      settings::apply_theme(app, saved.theme);
+      settings::apply_zoom(app, saved.zoom);
+      break;
+    }
+    case shell::RunEvent::ExitRequested:
+      break;
+    case shell::RunEvent::Exit:
+      exit_steps(app, default_relauncher());
+      break;
+  }
 }
 
 }  // namespace tavro::host

@@ -52,7 +52,7 @@ class AppHandle {
   virtual void set_zoom(const std::string& label, double zoom) = 0;
   virtual void set_inner_size(const std::string& label, int width, int height) = 0;
   virtual void reload(const std::string& label) = 0;
-  virtual void open_devtools(const std::string& label) = 0;
+  virtual void toggle_devtools(const std::string& label) = 0;  // open, or close when open
 
   // Events to one window's page.
   virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;

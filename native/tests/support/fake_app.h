@@ -113,7 +113,7 @@ class FakeApp : public shell::AppHandle {
     record("size " + label + " " + std::to_string(width) + "x" + std::to_string(height));
   }
   void reload(const std::string& label) override { record("reload " + label); }
-  void open_devtools(const std::string& label) override { record("devtools " + label); }
+  void toggle_devtools(const std::string& label) override { record("devtools " + label); }
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
     std::lock_guard lock(mutex_);
     log_.push_back("emit " + label + " " + event);

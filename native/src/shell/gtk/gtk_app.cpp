@@ -200,9 +200,13 @@ class GtkApp final : public Application, public AppHandle {
     with_window(label, [](WindowEntry& w) { webkit_web_view_reload(w.view); });
   }
 
-  void open_devtools(const std::string& label) override {
+  void toggle_devtools(const std::string& label) override {
     with_window(label, [](WindowEntry& w) {
-      webkit_web_inspector_show(webkit_web_view_get_inspector(w.view));
+      WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.view);
+      if (webkit_web_inspector_get_web_view(inspector))
+        webkit_web_inspector_close(inspector);
+      else
+        webkit_web_inspector_show(inspector);
     });
   }
 

@@ -1,0 +1,57 @@
+#include "host/quit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/records.h"
+#include "platform/process.h"
+#include "platform/relaunch.h"
+
+namespace tavro::host {
+
+void quit_all(shell::AppHandle& app) {
+  const auto labels = app.window_labels();
+  if (labels.empty()) {
+    app.exit(0);
+    return;
+  }
+  for (const auto& label : labels) app.close_window(label);
+}
+
+void cancel_quit_command(shell::AppHandle& app, shell::Request& request) {
+  app.records().get<Lifecycle>().restart_requested.exchange(false);
+  request.responder.resolve(nullptr);
+}
+
+Relauncher default_relauncher() {
+  return {[](const std::vector<std::string>& arguments) {
+    const auto& original = platform::process_arguments();
+    return platform::relaunch(platform::current_executable(),
+                                    original.empty() ? std::string() : original.front(), arguments);
+  }};
+}
+
+void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
+  const bool restart = app.records().get<Lifecycle>().restart_requested.load();
+  std::optional<DownloadedUpdate> update;
+  {
+    auto& pending = app.records().get<PendingInstall>().pending_update;
+    std::lock_guard lock(pending.mutex);
+    update.swap(pending.value);
+  }
+  // Installing a downloaded update comes with the updater; until then
+  // nothing fills the pending slot.
+  if (restart) {
+    const auto& original = platform::process_arguments();
+    const std::vector<std::string> arguments(original.empty() ? original.begin()
+                                                              : original.begin() + 1,
+                                             original.end());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (relauncher.start) relauncher.start(arguments);
+    _exit(0);
+  }
+}
+
+}  // namespace tavro::host

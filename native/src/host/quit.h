@@ -1,0 +1,29 @@
+#pragma once
+// Quitting: every window is asked to close as its close button does, and
+// each page decides; the application exits when the last window is gone.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace tavro::host {
+
+void quit_all(shell::AppHandle& app);
+
+// Command `cancel_quit`: a kept window means no restart later.
+void cancel_quit_command(shell::AppHandle& app, shell::Request& request);
+
+// What the Exit steps use to start the program again: the executable, the
+// program name and the arguments after it. Replaceable for tests.
+struct Relauncher {
+  std::function<bool(const std::vector<std::string>& arguments)> start;
+};
+Relauncher default_relauncher();
+
+// The Exit steps: a waiting update is taken; a requested restart starts the
+// program again with its original arguments and ends the process with
+// status 0. Returns when the loop should simply end.
+void exit_steps(shell::AppHandle& app, const Relauncher& relauncher);
+
+}  // namespace tavro::host

@@ -1,0 +1,63 @@
+#include "host/windows.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "commands/args.h"
+#include "host/records.h"
+#include "platform/fatal.h"
+#include "settings/settings.h"
+#include "settings/store.h"
+
+namespace tavro::host {
+
+void create_window(shell::AppHandle& app, const std::string& query) {
+  shell::WindowConfig config;
+  config.label = next_window_label();
+  config.page = "index.html" + query;
+  config.title = "Tavro";
+  config.width = 1000;
+  config.height = 680;
+  config.min_width = 640;
+  config.min_height = 420;
+  const settings::Settings saved = settings::load_settings(app);
+  auto built = app.create_window(config);
+  if (!built) {
+    const std::string line = "could not open a window: " + built.error() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return;
+  }
+  switch (saved.theme) {
+    case settings::ThemeMode::Light:
+      app.set_theme(config.label, shell::Theme::Light);
+      break;
+    case settings::ThemeMode::Dark:
+      app.set_theme(config.label, shell::Theme::Dark);
+      break;
+    case settings::ThemeMode::System:
+      break;
+  }
+  app.set_zoom(config.label, settings::effective_zoom(saved.zoom));
+}
+
+void spawn_window(shell::AppHandle& app, std::string query) {
+  try {
+    std::thread([&app, query = std::move(query)] { create_window(app, query); }).detach();
+  } catch (const std::system_error&) {
+    platform::fatal("failed to spawn a window thread");
+  }
+}
+
+std::optional<std::string> focused_window(shell::AppHandle& app) { return app.focused_window(); }
+
+void open_new_window_command(shell::AppHandle& app, shell::Request& request) {
+  auto query = commands::read_arg<std::string>(request.args, request.command, "query");
+  if (!query) {
+    request.responder.reject(query.error());
+    return;
+  }
+  spawn_window(app, std::move(*query));
+  request.responder.resolve(nullptr);
+}
+
+}  // namespace tavro::host

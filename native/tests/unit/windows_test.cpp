@@ -1,0 +1,245 @@
+// Windows after the first, window events, the menu's actions and quitting,
+// against the recording fake shell.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "host/events.h"
+#include "host/quit.h"
+#include "host/records.h"
+#include "host/windows.h"
+#include "menu/actions.h"
+#include "platform/launch.h"
+#include "platform/process.h"
+#include "platform/relaunch.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testing::FakeApp;
+
+void manage_all(FakeApp& app) {
+  app.records().manage(std::make_shared<host::OpenState>());
+  app.records().manage(std::make_shared<host::Lifecycle>());
+  app.records().manage(std::make_shared<host::LastFocused>());
+  app.records().manage(std::make_shared<host::Watchers>());
+  app.records().manage(std::make_shared<host::PendingInstall>());
+}
+
+int label_number(const std::string& label) { return std::stoi(label.substr(4)); }
+
+TEST(Windows, ConcurrentCreationsGetDistinctLabelsAndSavedLook) {
+  testing::TempDir dir;
+  std::ofstream(dir / "settings.json") << R"({"theme": "dark", "zoom": 5})";
+  FakeApp app;
+  app.set_config_dir(dir.path());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) threads.emplace_back([&] { host::create_window(app, "?new=1"); });
+  for (auto& t : threads) t.join();
+
+  const auto created = app.created();
+  ASSERT_EQ(created.size(), 16u);
+  std::set<std::string> labels;
+  for (const auto& c : created) {
+    labels.insert(c.label);
+    EXPECT_EQ(c.page, "index.html?new=1");
+    EXPECT_EQ(c.title, "Tavro");
+    EXPECT_EQ(std::make_pair(c.width, c.height), std::make_pair(1000, 680));
+    EXPECT_EQ(std::make_pair(c.min_width, c.min_height), std::make_pair(640, 420));
+  }
+  EXPECT_EQ(labels.size(), 16u);
+  const auto log = app.log();
+  for (const auto& label : labels) {
+    EXPECT_NE(std::find(log.begin(), log.end(), "theme " + label + " dark"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "zoom " + label + " 3"), log.end());
+  }
+}
+
+TEST(Windows, FailedCreationSkipsItsNumberAndSaysSo) {
+  FakeApp app;
+  app.fail_creation("no display");
+  ::testing::internal::CaptureStderr();
+  host::create_window(app, "");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "could not open a window: no display\n");
+  EXPECT_TRUE(app.created().empty());
+
+  app.fail_creation(std::nullopt);
+  host::create_window(app, "");
+  host::create_window(app, "");
+  const auto created = app.created();
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(label_number(created[1].label), label_number(created[0].label) + 1);
+  // Default settings: no theme is set, the zoom is 1.
+  const auto log = app.log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.starts_with("theme"); }), 0);
+  EXPECT_NE(std::find(log.begin(), log.end(), "zoom " + created[0].label + " 1"), log.end());
+}
+
+TEST(Windows, OpenNewWindowCommand) {
+  FakeApp app;
+  auto answer = std::make_shared<testing::RecordedAnswer>();
+  shell::Request missing{"open_new_window", Json::object(), "main", testing::recording_responder(answer)};
+  host::open_new_window_command(app, missing);
+  EXPECT_EQ(answer->answer.error,
+            "invalid args `query` for command `open_new_window`: command open_new_window missing "
+            "required key query");
+}
+
+TEST(WindowEvents, DestroyedWindowLeavesTheThreeRecords) {
+  FakeApp app;
+  manage_all(app);
+  auto& open = app.records().get<host::OpenState>();
+  open.pending_paths.value = {"/a.md"};
+  open.ready_windows.value = {"main", "win-1"};
+  open.window_docs.value["win-1"] = {std::string("/notes"), {"/notes/a.md"}};
+  app.records().get<host::Watchers>().window_watchers.value["win-1"] =
+      std::make_unique<host::ChangeWatcher>();
+  host::on_window_event(app, "win-1", shell::WindowEvent::Focused);
+  host::on_window_event(app, "win-1", shell::WindowEvent::Destroyed);
+
+  EXPECT_EQ(open.ready_windows.value, std::set<std::string>{"main"});
+  EXPECT_TRUE(open.window_docs.value.empty());
+  EXPECT_TRUE(app.records().get<host::Watchers>().window_watchers.value.empty());
+  EXPECT_EQ(open.pending_paths.value, std::vector<std::string>{"/a.md"});
+  EXPECT_EQ(app.records().get<host::LastFocused>().focused_label.value, "win-1");
+}
+
+TEST(RunEvents, ReadyAppliesTheSavedLook) {
+  testing::TempDir dir;
+  std::ofstream(dir / "settings.json") << R"({"theme": "light", "zoom": 2})";
+  FakeApp app;
+  manage_all(app);
+  app.set_config_dir(dir.path());
+  app.add_window("main");
+  host::on_run_event(app, shell::RunEvent::Ready);
+  EXPECT_TRUE(app.records().get<host::Lifecycle>().app_ready.load());
+  EXPECT_EQ(app.log(), (std::vector<std::string>{"theme main light", "zoom main 2"}));
+}
+
+struct MenuCase {
+  const char* name;
+  std::vector<std::string> windows;
+  std::optional<std::string> focused;
+  std::optional<std::string> last_focused;
+  std::string id;
+  std::vector<std::string> expected_log;
+};
+
+TEST(MenuActions, FirstMatchingRuleDecides) {
+  const MenuCase cases[] = {
+      {"focused window gets it", {"A", "B"}, "A", "B", "save", {"emit A menu"}},
+      {"else the last focused", {"A", "B"}, std::nullopt, "B", "save", {"emit B menu"}},
+      {"last focused gone", {"A"}, std::nullopt, "B", "save", {}},
+      {"unknown ids are sent too", {"A"}, "A", std::nullopt, "dev_other", {"emit A menu"}},
+      {"quit closes every window", {"A", "B"}, "A", std::nullopt, "quit", {"close A", "close B"}},
+      {"quit with no window exits", {}, std::nullopt, std::nullopt, "quit", {"exit 0"}},
+      {"resize", {"A"}, "A", std::nullopt, "dev_size_640x420", {"size A 640x420"}},
+      {"bad size", {"A"}, "A", std::nullopt, "dev_size_bad", {}},
+      {"size without x", {"A"}, "A", std::nullopt, "dev_size_640", {}},
+      {"reload", {"A"}, std::nullopt, "A", "dev_reload", {"reload A"}},
+      {"devtools", {"A"}, "A", std::nullopt, "dev_devtools", {"devtools A"}},
+      {"save with no window", {}, std::nullopt, std::nullopt, "save", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApp app;
+    manage_all(app);
+    for (const auto& w : c.windows) app.add_window(w);
+    app.set_focused(c.focused);
+    app.records().get<host::LastFocused>().focused_label.value = c.last_focused;
+    menu::on_menu_event(app, c.id);
+    EXPECT_EQ(app.log(), c.expected_log);
+    for (const auto& e : app.events()) EXPECT_EQ(e.payload, Json(c.id));
+  }
+}
+
+TEST(MenuActions, QueriesOfWindowsOpenedWithoutAnyWindow) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"new", "?new=1"},       {"open", "?pick=file"},   {"open_folder", "?pick=folder"},
+      {"settings", "?settings=1"}, {"toggle_mode", ""}, {"toggle_sidebar", ""},
+      {"check_updates", ""},   {"save", std::nullopt},   {"New", std::nullopt},
+  };
+  for (const auto& [id, query] : cases) EXPECT_EQ(menu::query_without_window(id), query) << id;
+}
+
+TEST(MenuActions, RevealSettingsFolderCreatesItAndOpensIt) {
+  testing::TempDir dir;
+  FakeApp app;
+  manage_all(app);
+  app.set_config_dir(dir / "config dir");
+  std::vector<std::vector<std::string>> started;
+  platform::ScopedLauncher seam({.show_items = [](const auto&) { return true; },
+                                 .start = [&](const std::vector<std::string>& argv)
+                                     -> std::expected<void, std::string> {
+                                   started.push_back(argv);
+                                   return {};
+                                 }});
+  menu::on_menu_event(app, "dev_config_dir");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "config dir"));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{
+                            "xdg-open", "file://" + (dir / "config%20dir").string()}));
+}
+
+TEST(Quit, CancelClearsARequestedRestart) {
+  FakeApp app;
+  manage_all(app);
+  app.records().get<host::Lifecycle>().restart_requested = true;
+  auto answer = std::make_shared<testing::RecordedAnswer>();
+  shell::Request request{"cancel_quit", Json::object(), "main", testing::recording_responder(answer)};
+  host::cancel_quit_command(app, request);
+  EXPECT_FALSE(app.records().get<host::Lifecycle>().restart_requested.load());
+  EXPECT_TRUE(answer->answer.ok);
+}
+
+// The Exit steps in a child process: with a restart requested the program
+// starts again with its arguments and the process ends with status 0;
+// without one the steps return and nothing is started.
+TEST(Quit, ExitStepsRestartOnlyWhenRequested) {
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart);
+    testing::TempDir dir;
+    const auto script = dir / "program";
+    const auto record = dir / "record";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << record.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      FakeApp app;
+      manage_all(app);
+      app.records().get<host::Lifecycle>().restart_requested = restart;
+      host::Relauncher relauncher{[&](const std::vector<std::string>& arguments) {
+        return platform::relaunch(script, "tavro", arguments);
+      }};
+      char* argv[] = {const_cast<char*>("tavro"), const_cast<char*>("--x"),
+                      const_cast<char*>("a b.md"), nullptr};
+      platform::set_process_arguments(3, argv);
+      host::exit_steps(app, relauncher);
+      _exit(7);  // the steps returned: the loop would end normally
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), restart ? 0 : 7);
+    for (int i = 0; i < 100 && restart && !std::filesystem::exists(record); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (restart) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ifstream in(record);
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(text, "--x|a b.md|");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(record));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavro
