@@ -1,0 +1,102 @@
+#include "commands/documents.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "commands/args.h"
+#include "commands/file_io.h"
+#include "commands/utf8.h"
+#include "platform/os_error.h"
+
+namespace tavro::commands {
+namespace {
+
+constexpr size_t kBinaryTestBytes = 8192;
+
+bool looks_binary(std::string_view bytes) {
+  const size_t n = std::min(bytes.size(), kBinaryTestBytes);
+  return std::memchr(bytes.data(), '\0', n) != nullptr;
+}
+
+}  // namespace
+
+Json file_content_json(const FileContent& content) {
+  Json out = Json::object();
+  out["text"] = content.text;
+  out["writable"] = content.writable;
+  out["eol"] = content.eol;
+  return out;
+}
+
+std::expected<FileContent, std::string> read_file(std::string_view path) {
+  auto bytes = read_regular_file(path);
+  if (!bytes) return std::unexpected(platform::os_error_text(bytes.error()));
+  FileContent content;
+  content.writable = may_write(path);
+  if (looks_binary(*bytes) || !is_valid_utf8(*bytes)) {
+    content.text = utf8_lossy(*bytes);
+    content.writable = false;
+    content.eol = "\n";
+  } else {
+    content.eol = bytes->find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    content.text = std::move(*bytes);
+  }
+  return content;
+}
+
+std::string to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string text_for_disk(std::string_view text, std::string_view eol) {
+  std::string lf;
+  lf.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    if (!crlf) lf.push_back(text[i]);
+  }
+  return eol == "\r\n" ? to_crlf(lf) : lf;
+}
+
+std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
+                                           std::string_view eol) {
+  const std::string bytes = text_for_disk(text, eol);
+  // Writing the same bytes again would only wake the change watchers.
+  if (const auto current = read_regular_file(path); current && *current == bytes) return {};
+  if (auto written = write_file(path, bytes); !written)
+    return std::unexpected(platform::os_error_text(written.error()));
+  return {};
+}
+
+void reply_file_content(const shell::Responder& responder,
+                        const std::expected<FileContent, std::string>& result) {
+  if (!result) return responder.reject(result.error());
+  responder.resolve(file_content_json(*result));
+}
+
+void read_file_command(shell::AppHandle&, shell::Request& request) {
+  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  if (!path) return request.responder.reject(path.error());
+  reply_file_content(request.responder, read_file(*path));
+}
+
+void save_file_command(shell::AppHandle&, shell::Request& request) {
+  const auto& args = request.args;
+  const auto path = read_arg<std::string>(args, request.command, "path");
+  if (!path) return request.responder.reject(path.error());
+  const auto text = read_arg<std::string>(args, request.command, "text");
+  if (!text) return request.responder.reject(text.error());
+  const auto eol = read_arg<std::string>(args, request.command, "eol");
+  if (!eol) return request.responder.reject(eol.error());
+  auto saved = save_file(*path, *text, *eol);
+  if (!saved) return request.responder.reject(saved.error());
+  request.responder.resolve(nullptr);
+}
+
+}  // namespace tavro::commands

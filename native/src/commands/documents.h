@@ -1,0 +1,53 @@
+#pragma once
+// Carrying a Markdown document between disk and a page.
+//
+// A page's text always uses LF alone; the line ending a file is written with
+// travels beside it as `eol` ("\r\n" or "\n"), and the native side converts
+// when it writes. A read answers the file's text unchanged, CR LF included.
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "shell/json.h"
+#include "shell/shell.h"
+
+namespace tavro::commands {
+
+struct FileContent {
+  std::string text;
+  bool writable = true;
+  std::string eol;
+};
+
+// {"text", "writable", "eol"}, in that order.
+Json file_content_json(const FileContent& content);
+
+// Reads a document whole. A file with a NUL in its first 8192 bytes, or that
+// is not valid UTF-8, comes back decoded lossily, read-only and with eol
+// "\n". Otherwise the bytes as they are, writable as the file's permissions
+// say, and eol "\r\n" when CR LF occurs anywhere. Errors are the system's
+// error texts.
+std::expected<FileContent, std::string> read_file(std::string_view path);
+
+// Every LF of text replaced by CR LF.
+std::string to_crlf(std::string_view text);
+
+// The bytes a save writes: every CR LF of text turned into LF, then, when eol
+// is exactly "\r\n", every LF into CR LF.
+std::string text_for_disk(std::string_view text, std::string_view eol);
+
+// Writes text with the line ending eol, unless the file already holds exactly
+// those bytes, in which case it is left untouched. Errors are the system's
+// error texts.
+std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
+                                           std::string_view eol);
+
+// The answer of read_file: the content's JSON, or the error text.
+void reply_file_content(const shell::Responder& responder,
+                        const std::expected<FileContent, std::string>& result);
+
+// The commands: read their arguments and answer the request.
+void read_file_command(shell::AppHandle& app, shell::Request& request);
+void save_file_command(shell::AppHandle& app, shell::Request& request);
+
+}  // namespace tavro::commands

@@ -1,0 +1,37 @@
+#pragma once
+// Reading and writing whole documents. Errors are the system's error numbers.
+//
+// Reads never block: anything that is not a regular file (a folder, a pipe, a
+// device, a socket) is refused before a byte is read. Writes replace the file
+// through a temporary file, so a failed save never leaves half a note behind.
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace tavro::commands {
+
+// The whole content of the regular file at path (links followed). EISDIR for
+// a folder, EINVAL for any other kind of item.
+std::expected<std::string, int> read_regular_file(std::string_view path);
+
+// False when the file has no write permission at all, or the program may not
+// write it; true when that cannot be told (e.g. the file is missing).
+bool may_write(std::string_view path);
+
+// Makes the file at path hold exactly these bytes.
+//
+// The bytes go to a new file whose name starts with '.' (hidden from the
+// folder tree and its watcher) in the folder of the real target, links
+// resolved so that a link stays a link; the new file takes the old one's
+// mode and owner, is flushed to disk and renamed over the target. A failure
+// on the way removes the temporary file and leaves the old bytes in place.
+//
+// Where the folder cannot take a new file, where the owner cannot be kept,
+// where the file has other hard links (which must keep seeing it) or where
+// the path is a dangling link, the file is overwritten in place instead.
+//
+// Refuses a folder (EISDIR) and any other non-regular item (EINVAL). The
+// folder of a new file is not created.
+std::expected<void, int> write_file(std::string_view path, std::string_view bytes);
+
+}  // namespace tavro::commands
