@@ -1,0 +1,151 @@
+#include "commands/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "commands/args.h"
+#include "commands/names.h"
+#include "platform/file_manager.h"
+#include "platform/os_error.h"
+
+namespace tavro::commands {
+namespace {
+
+// C calls would silently stop at an embedded NUL and act on another path.
+bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+std::string already_exists(std::string_view path) { return name_of_path(path) + " already exists"; }
+
+std::string failure_text(std::string_view path, int error) {
+  return error == EEXIST ? already_exists(path) : platform::os_error_text(error);
+}
+
+// Both paths name one existing item (e.g. the same file reached through
+// another spelling); links are not followed, so a link and its target are two
+// items.
+bool same_item(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::lstat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int rename_without_replacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // A file system without the no-replace flag: the check before has to do.
+  if (errno == EINVAL || errno == ENOSYS)
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return errno;
+}
+
+std::string parent_folder(const std::string& absolute) {
+  std::string path = absolute;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string make_absolute(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  std::vector<char> buffer(4096);
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return std::string(path);
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string absolute = buffer.data();
+  if (absolute != "/") absolute.push_back('/');
+  absolute.append(path);
+  return absolute;
+}
+
+void answer_null(const shell::Responder& responder, const std::expected<void, std::string>& done) {
+  if (!done) return responder.reject(done.error());
+  responder.resolve(nullptr);
+}
+
+}  // namespace
+
+std::expected<void, std::string> create_file(std::string_view path) {
+  if (auto valid = validate_name(name_of_path(path)); !valid) return valid;
+  if (holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
+  const std::string p(path);
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return std::unexpected(failure_text(path, errno));
+  ::close(fd);
+  return {};
+}
+
+std::expected<void, std::string> create_dir(std::string_view path) {
+  if (auto valid = validate_name(name_of_path(path)); !valid) return valid;
+  if (holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
+  const std::string p(path);
+  if (::mkdir(p.c_str(), 0777) != 0) return std::unexpected(failure_text(path, errno));
+  return {};
+}
+
+std::expected<void, std::string> rename_path(std::string_view from_view, std::string_view to_view,
+                                             const std::function<void()>& between) {
+  if (auto valid = validate_name(name_of_path(to_view)); !valid) return valid;
+  const auto from_parts = path_components(from_view);
+  const auto to_parts = path_components(to_view);
+  if (from_parts == to_parts) return {};
+  if (to_parts.size() > from_parts.size() &&
+      std::equal(from_parts.begin(), from_parts.end(), to_parts.begin()))
+    return std::unexpected(std::string("Can't move a folder into itself"));
+  if (holds_nul(from_view) || holds_nul(to_view))
+    return std::unexpected(platform::os_error_text(EINVAL));
+
+  const std::string from(from_view), to(to_view);
+  const bool same = same_item(from, to);
+  struct stat st;
+  if (!same && ::lstat(to.c_str(), &st) == 0) return std::unexpected(already_exists(to));
+  if (between) between();
+  // The same item under another spelling is renamed onto itself; anything
+  // else must not replace what it finds.
+  const int error = same ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno)
+                         : rename_without_replacing(from, to);
+  if (error) return std::unexpected(failure_text(to, error));
+  return {};
+}
+
+std::expected<void, std::string> reveal_in_file_manager(std::string_view path,
+                                                        const platform::Launcher& launcher) {
+  const std::string absolute = make_absolute(path);
+  if (launcher.show_items && launcher.show_items({platform::file_uri(absolute)})) return {};
+  if (!launcher.start) return std::unexpected(platform::os_error_text(ENOENT));
+  return launcher.start({"xdg-open", platform::file_uri(parent_folder(absolute))});
+}
+
+void create_file_command(shell::AppHandle&, shell::Request& request) {
+  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  if (!path) return request.responder.reject(path.error());
+  answer_null(request.responder, create_file(*path));
+}
+
+void create_dir_command(shell::AppHandle&, shell::Request& request) {
+  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  if (!path) return request.responder.reject(path.error());
+  answer_null(request.responder, create_dir(*path));
+}
+
+void rename_path_command(shell::AppHandle&, shell::Request& request) {
+  const auto from = read_arg<std::string>(request.args, request.command, "from");
+  if (!from) return request.responder.reject(from.error());
+  const auto to = read_arg<std::string>(request.args, request.command, "to");
+  if (!to) return request.responder.reject(to.error());
+  answer_null(request.responder, rename_path(*from, *to));
+}
+
+void reveal_in_finder_command(shell::AppHandle&, shell::Request& request) {
+  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  if (!path) return request.responder.reject(path.error());
+  answer_null(request.responder, reveal_in_file_manager(*path, platform::launcher()));
+}
+
+}  // namespace tavro::commands
