@@ -13,12 +13,11 @@
 
 namespace tavro::commands {
 
-std::string argument_error(std::string_view command, std::string_view key,
-                           std::string_view reason);
+std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 std::string missing_key_error(std::string_view command, std::string_view key);
 
-// A required argument of type T. Absent (or, for non-optional T, null)
-// answers the missing-key error; a value of another type the mismatch.
+// A required argument of type T. Absent answers the missing-key error; a
+// value of another type (null included) the reader's mismatch.
 template <class T>
 std::expected<T, std::string> read_arg(const Json& args, std::string_view command,
                                        std::string_view key) {
