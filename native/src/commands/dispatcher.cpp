@@ -6,6 +6,9 @@
 
 #include "commands/documents.h"
 #include "commands/file_ops.h"
+#include "host/quit.h"
+#include "host/windows.h"
+#include "settings/commands.h"
 
 namespace tavro::commands {
 namespace {
@@ -20,6 +23,10 @@ constexpr CommandRow kCommands[] = {
     {"create_dir", create_dir_command, false},
     {"rename_path", rename_path_command, false},
     {"reveal_in_finder", reveal_in_finder_command, false},
+    {"open_new_window", host::open_new_window_command, false},
+    {"cancel_quit", host::cancel_quit_command, false},
+    {"load_settings", settings::load_settings_command, false},
+    {"save_settings", settings::save_settings_command, true},
 };
 
 // Runs a handler so that whatever it throws becomes the request's error

@@ -10,6 +10,7 @@
 
 #include "platform/launch.h"
 #include "support/fake_app.h"
+#include "support/host_records.h"
 #include "support/temp_dir.h"
 
 namespace tavro::commands {
@@ -40,7 +41,10 @@ Call call(shell::AppHandle& app, std::string command, Json args,
 // junk arguments land there, with a launcher that starts nothing.
 class Dispatcher : public ::testing::Test {
  protected:
-  void SetUp() override { fs::current_path(dir.path()); }
+  void SetUp() override {
+    testing::manage_host_records(app.records());
+    fs::current_path(dir.path());
+  }
   void TearDown() override { fs::current_path(previous); }
   FakeApp app;
   TempDir dir;

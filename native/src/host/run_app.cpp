@@ -10,6 +10,8 @@
 #include "host/events.h"
 #include "host/records.h"
 #include "host/setup.h"
+#include "menu/actions.h"
+#include "menu/menu_provider.h"
 #include "platform/fatal.h"
 #include "shell/app.h"
 
@@ -49,7 +51,9 @@ void run_app() {
       .manage(std::make_shared<LastFocused>())
       .manage(std::make_shared<Watchers>())
       .manage(std::make_shared<PendingInstall>());
+  builder.menu_provider = menu::menu_from_settings;
   builder.invoke_handler = commands::dispatch_command;
+  builder.menu_handler = menu::on_menu_event;
   builder.window_handler = on_window_event;
   builder.setup = setup_app;
 

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "support/fake_app.h"
+#include "support/host_records.h"
 #include "support/temp_dir.h"
 
 namespace tavro {
@@ -24,13 +25,7 @@ namespace {
 
 using testing::FakeApp;
 
-void manage_all(FakeApp& app) {
-  app.records().manage(std::make_shared<host::OpenState>());
-  app.records().manage(std::make_shared<host::Lifecycle>());
-  app.records().manage(std::make_shared<host::LastFocused>());
-  app.records().manage(std::make_shared<host::Watchers>());
-  app.records().manage(std::make_shared<host::PendingInstall>());
-}
+void manage_all(FakeApp& app) { testing::manage_host_records(app.records()); }
 
 int label_number(const std::string& label) { return std::stoi(label.substr(4)); }
 
