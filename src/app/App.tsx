@@ -1,11 +1,248 @@
-import { isNative } from "./platform";
+// The root controller of a window's page. It holds the window's whole state,
+// runs every flow and hands data and callbacks to the views.
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { EditorHandle, EditorMode } from "../editor";
+import { ConfirmDialog } from "../workspace/ConfirmDialog";
+import type { FileTreeHandle } from "../workspace/types";
+import { WelcomeScreen } from "../workspace/WelcomeScreen";
+import { WorkspaceLayout } from "../workspace/WorkspaceLayout";
+import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "./actions";
+import * as bridge from "./bridge";
+import { createConfirmQueue } from "./confirm";
+import * as flows from "./flows";
+import { countLines, countWords } from "./format";
+import { shortcutOutcome } from "./keys";
+import { isMac, isNative } from "./platform";
+import type { Settings } from "./records";
+import {
+  activeDocOf,
+  dirtyPathsOf,
+  initialWindowState,
+  saveStatusOf,
+  windowTitle,
+  type StateSnapshot,
+  type WindowState,
+} from "./state";
+import { createToast } from "./toast";
+import "./app.css";
 
-// The root controller. It owns every flow of the window; views receive data
-// and callbacks from it.
+/** A flow runs on by itself; a failure ends it and is only logged. */
+function run(flow: Promise<unknown> | void): void {
+  flow?.catch((error: unknown) => console.error(error));
+}
+
+/** Follows the theme on the page's root element: absent for "system". */
+export function applyThemeAttribute(theme: Settings["theme"]): void {
+  const root = document.documentElement;
+  if (theme === "system") root.removeAttribute("data-theme");
+  else root.setAttribute("data-theme", theme);
+}
+
+/** Subscribes at mount; an unsubscribe that arrives after unmount is called at once. */
+function useSubscriptions(subscribe: () => Promise<bridge.Unsubscribe>[]): void {
+  useEffect(() => {
+    let mounted = true;
+    const kept: bridge.Unsubscribe[] = [];
+    for (const pending of subscribe())
+      pending.then(
+        (unsubscribe) => (mounted ? kept.push(unsubscribe) : unsubscribe()),
+        (error: unknown) => console.error(error),
+      );
+    return () => {
+      mounted = false;
+      for (const unsubscribe of kept.splice(0)) unsubscribe();
+    };
+  }, []);
+}
+
 export function App() {
+  const [state, setState] = useState<WindowState>(initialWindowState);
+  const stateRef = useRef<StateSnapshot>(state);
+  stateRef.current = {
+    root: state.root,
+    docs: state.docs,
+    activePath: state.activePath,
+    mode: state.mode,
+  };
+  const settingsRef = useRef<Settings>(state.settings);
+  settingsRef.current = state.settings;
+  const editorRef = useRef<EditorHandle>(null);
+  const treeRef = useRef<FileTreeHandle | null>(null);
+
+  const controller = useMemo(() => {
+    const gate = createActionGate();
+    const confirm = createConfirmQueue((request) =>
+      setState((s) => ({ ...s, confirmRequest: request })),
+    );
+    const toast = createToast((text) => setState((s) => ({ ...s, toast: text })));
+    let untitledCounter = 0;
+    const ctx: flows.FlowContext = {
+      bridge,
+      isNative,
+      state: () => stateRef.current,
+      update: setState,
+      askConfirm: confirm.askConfirm,
+      showToast: (text) => toast.showToast(text),
+      nextUntitledNumber: () => ++untitledCounter,
+      treeHandle: () => treeRef.current,
+      // Recent projects and folders are kept by the folder flows.
+      addRecent: () => undefined,
+      openFolder: () => undefined,
+    };
+
+    const setMode = (mode: EditorMode) => setState((s) => ({ ...s, mode }));
+
+    const actions: Record<ActionId, () => void> = {
+      new: () => run(flows.handleNew(ctx)),
+      new_folder: () => flows.handleNewFolder(ctx),
+      open: () => run(flows.handleOpen(ctx)),
+      open_folder: () => run(flows.handleOpenFolder(ctx)),
+      save: () => run(flows.saveActive(ctx)),
+      save_as: () => run(flows.saveActiveAs(ctx)),
+      close: () => run(bridge.closeWindow()),
+      // Exports, updates, the settings dialog and zoom join with their own flows.
+      export_pdf: () => undefined,
+      export_html: () => undefined,
+      export_copy: () => undefined,
+      check_updates: () => undefined,
+      settings: () => undefined,
+      zoom_in: () => undefined,
+      zoom_out: () => undefined,
+      zoom_reset: () => undefined,
+      find: () => editorRef.current?.openSearch(),
+      find_next: () => editorRef.current?.findNext(),
+      find_prev: () => editorRef.current?.findPrevious(),
+      toggle_mode: () =>
+        setState((s) => ({ ...s, mode: s.mode === "rendered" ? "code" : "rendered" })),
+      toggle_sidebar: () => setState((s) => ({ ...s, sidebarCollapsed: !s.sidebarCollapsed })),
+    };
+
+    const dispatchAction = (id: string) => {
+      if (!gate.acceptAction(id, repeatWindowMs(id))) return;
+      if (isActionId(id)) actions[id]();
+    };
+
+    const updateSettings = (partial: Partial<Settings>) => {
+      const next = { ...settingsRef.current, ...partial };
+      settingsRef.current = next;
+      setState((s) => ({ ...s, settings: { ...s.settings, ...partial } }));
+      // The native side spreads the saved record to every window; a failed save is not shown.
+      bridge.saveSettings(next).catch(() => undefined);
+    };
+
+    return {
+      ctx,
+      confirm,
+      toast,
+      dispatchAction,
+      updateSettings,
+      setMode,
+      showToast: toast.showToast,
+    };
+  }, []);
+  const { ctx, dispatchAction } = controller;
+
+  useEffect(() => {
+    let mounted = true;
+    bridge.loadSettings().then(
+      (settings) => mounted && setState((s) => ({ ...s, settings })),
+      () => undefined,
+    );
+    bridge.loadRecents().then(
+      (recents) => mounted && setState((s) => ({ ...s, recents })),
+      () => undefined,
+    );
+    return () => {
+      mounted = false;
+      controller.toast.dispose();
+    };
+  }, [controller]);
+
+  useEffect(() => applyThemeAttribute(state.settings.theme), [state.settings.theme]);
+
+  useSubscriptions(() => [
+    bridge.listenMenu(dispatchAction),
+    bridge.listenSettingsChanged((settings) => setState((s) => ({ ...s, settings }))),
+    bridge.enableDragRegions(),
+  ]);
+
+  useEffect(() => {
+    // Inside the shell on macOS the menu's accelerators deliver these actions.
+    if (isNative() && isMac) return;
+    const onKey = (e: KeyboardEvent) => {
+      const outcome = shortcutOutcome(e, {
+        native: isNative(),
+        developerMode: settingsRef.current.developerMode,
+      });
+      if (outcome === null) return;
+      e.preventDefault();
+      if (outcome !== "swallow") dispatchAction(outcome);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [dispatchAction]);
+
+  const activeDoc = useMemo(
+    () => activeDocOf(state.docs, state.activePath),
+    [state.docs, state.activePath],
+  );
+  const dirtyPaths = useMemo(() => dirtyPathsOf(state.docs), [state.docs]);
+  const title = windowTitle(activeDoc, dirtyPaths);
+
+  useEffect(() => {
+    document.title = title;
+    bridge.setWindowTitle(title).catch(() => undefined);
+  }, [title]);
+
+  const text = activeDoc?.text ?? "";
   return (
-    <div className="app" data-frame={isNative ? "native" : "browser"}>
-      <div className="window" />
+    <div className="app" data-frame={isNative() ? "native" : "browser"}>
+      {!state.root && !activeDoc ? (
+        <WelcomeScreen
+          recents={state.recents}
+          onOpenFile={() => run(flows.handleOpen(ctx))}
+          onOpenFolder={() => run(flows.handleOpenFolder(ctx))}
+          // Opening recent and dropped items belongs to the folder flows.
+          onOpenRecent={() => undefined}
+          onDropPaths={() => undefined}
+        />
+      ) : (
+        <WorkspaceLayout
+          root={state.root}
+          docs={state.docs}
+          activePath={state.activePath}
+          activeDoc={activeDoc}
+          dirtyPaths={dirtyPaths}
+          mode={state.mode}
+          textWidth={state.settings.textWidth}
+          onTextWidth={(textWidth) => controller.updateSettings({ textWidth })}
+          saveStatus={saveStatusOf(activeDoc, state.savingPaths, dirtyPaths)}
+          words={activeDoc ? countWords(text) : 0}
+          lines={activeDoc ? countLines(text) : 0}
+          sidebarCollapsed={state.sidebarCollapsed}
+          onToggleSidebar={() => setState((s) => ({ ...s, sidebarCollapsed: !s.sidebarCollapsed }))}
+          onSelectTab={(path) => setState((s) => ({ ...s, activePath: path }))}
+          onCloseTab={(path) => flows.closeTab(ctx, path)}
+          editorRef={editorRef}
+          onChangeText={(t) => flows.changeText(ctx, t)}
+          onSave={() => dispatchAction("save")}
+          onToggleMode={controller.setMode}
+          // Exports join with their own flow.
+          onExport={() => undefined}
+        />
+      )}
+      {state.confirmRequest && (
+        <ConfirmDialog
+          message={state.confirmRequest.message}
+          labels={state.confirmRequest.labels}
+          onChoose={controller.confirm.resolveConfirm}
+        />
+      )}
+      {state.toast !== null && (
+        <div className="update-toast notice" role="alert">
+          <div className="update-toast-title">{state.toast}</div>
+        </div>
+      )}
     </div>
   );
 }

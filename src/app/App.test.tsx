@@ -1,0 +1,129 @@
+// The controller inside the shell, driven through a fake of the shell's
+// page-side global: menu events, keys, settings events and the window title.
+import { EditorView } from "@codemirror/view";
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { FakeShell } from "../shell/fakeShell";
+import { App } from "./App";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let shell: FakeShell;
+let root: Root;
+let files: Map<string, string>;
+
+beforeEach(async () => {
+  shell = new FakeShell();
+  files = new Map([["/notes/a.md", "one\r\ntwo\r\n"]]);
+  shell.answers.set("shell:dialog_open", () => "/notes/a.md");
+  shell.answers.set("read_file", (args) => ({
+    text: files.get(args.path as string),
+    writable: true,
+    eol: "\r\n",
+  }));
+  shell.answers.set("save_file", (args) => {
+    files.set(args.path as string, args.text as string);
+    return null;
+  });
+  shell.answers.set("load_settings", () => ({ theme: "dark", textWidth: "narrow" }));
+  shell.answers.set("load_recents", () => []);
+  window.__TAVRO_SHELL__ = shell;
+  // The shell's page-side modules load on first use; load them before the page needs them.
+  await Promise.all([
+    import("../shell/dialogs"),
+    import("../shell/window"),
+    import("../shell/events"),
+  ]);
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  root = createRoot(container);
+  await act(async () => root.render(<App />));
+  // The shell's page-side modules load on first use; wait for the subscriptions.
+  for (let i = 0; i < 100 && shell.listeners("settings-changed") === 0; i++) await settle();
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  delete window.__TAVRO_SHELL__;
+  document.body.innerHTML = "";
+  document.documentElement.removeAttribute("data-theme");
+});
+
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+
+async function menu(id: string) {
+  await act(async () => shell.emit("menu", id));
+  await settle();
+}
+
+function editor(): EditorView {
+  return EditorView.findFromDOM(document.querySelector<HTMLElement>(".cm-editor")!)!;
+}
+
+function type(text: string) {
+  const view = editor();
+  act(() => view.dispatch({ changes: { from: 0, insert: text }, userEvent: "input.type" }));
+}
+
+const titles = () =>
+  shell.calls.filter((c) => c.cmd === "shell:window_set_title").map((c) => c.args.title);
+const saves = () => shell.calls.filter((c) => c.cmd === "save_file").map((c) => c.args);
+
+describe("App inside the shell", () => {
+  test("the menu opens, marks and saves a note; the title follows", async () => {
+    expect(document.title).toBe("Tavro");
+    expect(document.querySelector(".recents-empty")?.textContent).toBe(
+      "Nothing yet — open a file or folder to begin.",
+    );
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    await menu("open");
+    expect(document.title).toBe("a.md — Tavro");
+    expect(document.querySelector(".status-left")?.textContent).toBe("Saved");
+    type("x");
+    expect(document.title).toBe("• a.md — Tavro");
+    await menu("save");
+    expect(saves()).toEqual([{ path: "/notes/a.md", text: "xone\ntwo\n", eol: "\r\n" }]);
+    expect(document.title).toBe("a.md — Tavro");
+    expect(titles()).toEqual(["Tavro", "a.md — Tavro", "• a.md — Tavro", "a.md — Tavro"]);
+    // The same action arriving again at once (accelerator and key) is dropped.
+    type("y");
+    await menu("save");
+    expect(saves()).toHaveLength(1);
+    // A different id in between makes the next save count as new.
+    await menu("no_such_action");
+    await menu("save");
+    expect(saves()).toHaveLength(2);
+  });
+
+  test("window keys: Ctrl+S saves, the reload keys are swallowed, Ctrl+Shift+E switches mode", async () => {
+    await menu("open");
+    type("x");
+    const key = (init: KeyboardEventInit) => {
+      const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+      act(() => {
+        document.body.dispatchEvent(e);
+      });
+      return e.defaultPrevented;
+    };
+    expect(key({ key: "s", ctrlKey: true })).toBe(true);
+    await settle();
+    expect(saves()).toHaveLength(1);
+    expect(key({ key: "F5" })).toBe(true);
+    expect(key({ key: "r", ctrlKey: true })).toBe(true);
+    expect(key({ key: "q", ctrlKey: true })).toBe(false);
+    const pressed = () => document.querySelector(".toggle [aria-pressed='true']")?.textContent;
+    expect(pressed()).toBe("Aa");
+    expect(key({ key: "E", ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(pressed()).toBe("</>");
+  });
+
+  test("settings from another window set the text width and theme", async () => {
+    await menu("open");
+    expect(document.querySelector(".editor-scroll")?.getAttribute("data-width")).toBe("narrow");
+    await act(async () => shell.emit("settings-changed", { textWidth: "wide" }));
+    expect(document.querySelector(".editor-scroll")?.getAttribute("data-width")).toBe("wide");
+    // The payload is laid over the defaults: the theme not given is "system".
+    expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+  });
+});

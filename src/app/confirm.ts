@@ -1,0 +1,34 @@
+// The window's one pending question. A new question replaces a pending one,
+// whose flow is answered "cancel" so that it never hangs.
+import type { ConfirmChoice, ConfirmLabels } from "../workspace/ConfirmDialog";
+import type { ConfirmRequest } from "./state";
+
+export interface ConfirmQueue {
+  askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
+  resolveConfirm(choice: ConfirmChoice): void;
+  /** Whether a question is waiting for its answer. */
+  pending(): boolean;
+}
+
+/** `show` puts the request on screen, or takes it off with null. */
+export function createConfirmQueue(show: (request: ConfirmRequest | null) => void): ConfirmQueue {
+  let resolver: ((choice: ConfirmChoice) => void) | null = null;
+  return {
+    askConfirm(message, labels) {
+      const replaced = resolver;
+      const answer = new Promise<ConfirmChoice>((resolve) => {
+        resolver = resolve;
+      });
+      show(labels ? { message, labels } : { message });
+      replaced?.("cancel");
+      return answer;
+    },
+    resolveConfirm(choice) {
+      show(null);
+      const resolve = resolver;
+      resolver = null;
+      resolve?.(choice);
+    },
+    pending: () => resolver !== null,
+  };
+}

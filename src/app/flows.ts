@@ -1,0 +1,232 @@
+// The document flows of a window: open, create, edit, save and close. Each
+// reads the window through `state()` (the latest render) when it starts and
+// after every await, and changes documents by path against the state current
+// when its answer arrives, so nothing that happened meanwhile is overwritten.
+import type { ConfirmChoice, ConfirmLabels } from "../workspace/ConfirmDialog";
+import type { FileTreeHandle } from "../workspace/types";
+import type {
+  readFile,
+  saveFile,
+  pickFile,
+  pickFolder,
+  pickSavePath,
+  openNewWindow,
+} from "./bridge";
+import {
+  changeDoc,
+  closeTabIn,
+  conflictLabels,
+  conflictQuestion,
+  documentFromFile,
+  folderQuery,
+  newQuery,
+  occupiedTargetMessage,
+  openQuery,
+  toLF,
+  untitledDocument,
+} from "./documents";
+import { baseName } from "./paths";
+import {
+  activeDocOf,
+  isDirty,
+  isEmptyWindow,
+  type OpenDocument,
+  type StateSnapshot,
+  type WindowState,
+} from "./state";
+
+/** The native commands the document flows use. */
+export interface DocumentBridge {
+  readFile: typeof readFile;
+  saveFile: typeof saveFile;
+  pickFile: typeof pickFile;
+  pickFolder: typeof pickFolder;
+  pickSavePath: typeof pickSavePath;
+  openNewWindow: typeof openNewWindow;
+}
+
+export interface FlowContext {
+  bridge: DocumentBridge;
+  /** Inside the desktop shell. */
+  isNative(): boolean;
+  /** The window as of the latest render. */
+  state(): StateSnapshot;
+  /** Applies a change to the state current at that moment. */
+  update(change: (state: WindowState) => WindowState): void;
+  askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
+  showToast(text: string): void;
+  /** The next number of an untitled document: 1, 2, … for the life of the page. */
+  nextUntitledNumber(): number;
+  /** The sidebar's tree while it is shown. */
+  treeHandle(): FileTreeHandle | null;
+  addRecent(path: string, name: string, isFile: boolean): void;
+  openFolder(path: string): void;
+}
+
+const activeDoc = (ctx: FlowContext) => {
+  const { docs, activePath } = ctx.state();
+  return activeDocOf(docs, activePath);
+};
+
+export async function loadDocument(ctx: FlowContext, path: string): Promise<OpenDocument> {
+  return documentFromFile(path, await ctx.bridge.readFile(path));
+}
+
+/** Makes the file the window's single document. */
+export async function openFile(ctx: FlowContext, path: string): Promise<void> {
+  const doc = await loadDocument(ctx, path);
+  ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: path }));
+  ctx.addRecent(path, doc.name, true);
+}
+
+/** Activates the file's tab, opening it as a new last tab when it is not open. */
+export async function openTab(ctx: FlowContext, path: string): Promise<void> {
+  if (ctx.state().docs.some((d) => d.path === path)) {
+    ctx.update((s) => ({ ...s, activePath: path }));
+    return;
+  }
+  const doc = await loadDocument(ctx, path);
+  // A second open of the same path may have finished first: keep its tab.
+  ctx.update((s) => ({
+    ...s,
+    docs: s.docs.some((d) => d.path === path) ? s.docs : [...s.docs, doc],
+    activePath: path,
+  }));
+}
+
+export function newUntitled(ctx: FlowContext): void {
+  const doc = untitledDocument(ctx.nextUntitledNumber());
+  ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: doc.path, mode: "code" }));
+}
+
+export function changeText(ctx: FlowContext, text: string): void {
+  const path = ctx.state().activePath;
+  if (path === null) return;
+  ctx.update((s) =>
+    s.docs.some((d) => d.path === path && d.text !== text)
+      ? { ...s, docs: changeDoc(s.docs, path, (d) => ({ ...d, text })) }
+      : s,
+  );
+}
+
+const withoutPath = (paths: ReadonlySet<string>, path: string) => {
+  const next = new Set(paths);
+  next.delete(path);
+  return next;
+};
+
+/**
+ * Writes the document's text, as the caller read it, to `path`. Keys typed
+ * while the write is pending stay: the document takes the written text as
+ * its saved text only. A target held by another open document is taken over
+ * when that one is clean and refused (false) when it has unsaved edits.
+ */
+export async function writeDocument(
+  ctx: FlowContext,
+  doc: OpenDocument,
+  path: string,
+): Promise<boolean> {
+  if (path !== doc.path) {
+    const holder = ctx.state().docs.find((d) => d.path === path);
+    if (holder && isDirty(holder)) {
+      ctx.showToast(occupiedTargetMessage(holder.name));
+      return false;
+    }
+  }
+  const t = doc.text;
+  ctx.update((s) => ({ ...s, savingPaths: new Set(s.savingPaths).add(doc.path) }));
+  try {
+    await ctx.bridge.saveFile(path, t, doc.eol);
+  } catch (error) {
+    ctx.update((s) => ({ ...s, savingPaths: withoutPath(s.savingPaths, doc.path) }));
+    throw error;
+  }
+  const name = baseName(path);
+  ctx.update((s) => {
+    const others = s.docs.filter((d) => d.path !== path || d.path === doc.path);
+    return {
+      ...s,
+      docs: changeDoc(others, doc.path, (d) => ({
+        ...d,
+        path,
+        name,
+        saved: t,
+        untitled: false,
+        diskChanged: false,
+      })),
+      activePath: s.activePath === doc.path ? path : s.activePath,
+      savingPaths: withoutPath(s.savingPaths, doc.path),
+    };
+  });
+  if (doc.untitled || path !== doc.path) ctx.addRecent(path, name, true);
+  return true;
+}
+
+/** The action "save". */
+export async function saveActive(ctx: FlowContext): Promise<void> {
+  const doc = activeDoc(ctx);
+  if (!doc || !doc.writable) return;
+  if (doc.untitled) {
+    const path = await ctx.bridge.pickSavePath(doc.name);
+    if (path) await writeDocument(ctx, doc, path);
+    return;
+  }
+  if (doc.diskChanged) {
+    const choice = await ctx.askConfirm(conflictQuestion(doc.name), conflictLabels);
+    if (choice === "save") await writeDocument(ctx, doc, doc.path);
+    if (choice === "discard") await reloadDocument(ctx, doc.path);
+    return;
+  }
+  if (isDirty(doc)) await writeDocument(ctx, doc, doc.path);
+}
+
+async function reloadDocument(ctx: FlowContext, path: string): Promise<void> {
+  const t = toLF((await ctx.bridge.readFile(path)).text);
+  ctx.update((s) => ({
+    ...s,
+    docs: changeDoc(s.docs, path, (d) => ({ ...d, text: t, saved: t, diskChanged: false })),
+  }));
+}
+
+/** The action "save_as": the document lives on under the chosen path. */
+export async function saveActiveAs(ctx: FlowContext): Promise<void> {
+  const doc = activeDoc(ctx);
+  if (!doc) return;
+  const path = await ctx.bridge.pickSavePath(doc.untitled ? doc.name : baseName(doc.path));
+  if (path) await writeDocument(ctx, doc, path);
+}
+
+/** Closes a tab without a question; the tab strip offers this only for clean documents. */
+export function closeTab(ctx: FlowContext, path: string): void {
+  ctx.update((s) => ({ ...s, ...closeTabIn(s.docs, s.activePath, path) }));
+}
+
+/** The action "new". */
+export async function handleNew(ctx: FlowContext): Promise<void> {
+  if (ctx.state().root) ctx.treeHandle()?.newNote();
+  else if (ctx.isNative()) await ctx.bridge.openNewWindow(newQuery);
+  else newUntitled(ctx);
+}
+
+/** The action "new_folder". */
+export function handleNewFolder(ctx: FlowContext): void {
+  if (ctx.state().root) ctx.treeHandle()?.newFolder();
+}
+
+/** The action "open": a window that already shows something opens a new window. */
+export async function handleOpen(ctx: FlowContext): Promise<void> {
+  const path = await ctx.bridge.pickFile();
+  if (!path) return;
+  if (ctx.isNative() && !isEmptyWindow(ctx.state()))
+    await ctx.bridge.openNewWindow(openQuery(path));
+  else await openFile(ctx, path);
+}
+
+/** The action "open_folder". */
+export async function handleOpenFolder(ctx: FlowContext): Promise<void> {
+  const path = await ctx.bridge.pickFolder();
+  if (!path) return;
+  if (ctx.isNative() && !isEmptyWindow(ctx.state()))
+    await ctx.bridge.openNewWindow(folderQuery(path));
+  else ctx.openFolder(path);
+}

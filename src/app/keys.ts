@@ -1,0 +1,43 @@
+// The window's shortcut keys: which action a key press asks for, and which
+// keys are swallowed so the desktop window never reloads its page.
+import type { ActionId } from "./actions";
+
+export interface KeyPress {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+  defaultPrevented: boolean;
+}
+
+export interface KeyContext {
+  /** Inside the desktop shell. */
+  native: boolean;
+  developerMode: boolean;
+}
+
+/** "swallow": prevent the default and do nothing else; null: leave the key alone. */
+export type KeyOutcome = ActionId | "swallow" | null;
+
+const isReloadKey = (e: KeyPress) => e.key === "F5" || (e.ctrlKey && e.key.toLowerCase() === "r");
+
+// Key (lower case) → action with Shift up, with Shift down.
+const table: Record<string, [ActionId | null, ActionId | null]> = {
+  o: ["open", "open_folder"],
+  s: ["save", "save_as"],
+  n: ["new", "new_folder"],
+  f: ["find", null],
+  g: ["find_next", "find_prev"],
+  e: [null, "toggle_mode"],
+  b: ["toggle_sidebar", null],
+  ",": ["settings", "settings"],
+};
+
+export function shortcutOutcome(e: KeyPress, ctx: KeyContext): KeyOutcome {
+  if (ctx.native && !ctx.developerMode && isReloadKey(e)) return "swallow";
+  if (e.defaultPrevented || !(e.ctrlKey || e.metaKey) || e.altKey) return null;
+  const k = e.key.toLowerCase();
+  if (k === "w") return ctx.native && !e.shiftKey ? "close" : null;
+  return table[k]?.[e.shiftKey ? 1 : 0] ?? null;
+}

@@ -1,0 +1,25 @@
+// The toast's timer: each toast replaces the shown one and gets its own full time.
+
+export interface Toast {
+  showToast(text: string, ms?: number): void;
+  dispose(): void;
+}
+
+/** `set` shows a text, or hides the toast with null. */
+export function createToast(set: (text: string | null) => void): Toast {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return {
+    showToast(text, ms = 6000) {
+      set(text);
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        timer = undefined;
+        set(null);
+      }, ms);
+    },
+    dispose() {
+      clearTimeout(timer);
+      timer = undefined;
+    },
+  };
+}

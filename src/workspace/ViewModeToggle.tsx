@@ -1,0 +1,36 @@
+import type { EditorMode } from "../editor";
+import "./views.css";
+
+export interface ViewModeToggleProps {
+  mode: EditorMode;
+  onChange: (mode: EditorMode) => void;
+}
+
+/** The switch between the rendered view and the Markdown source. */
+export function ViewModeToggle({ mode, onChange }: ViewModeToggleProps) {
+  const rendered = mode === "rendered";
+  return (
+    <div className="toggle" role="group" aria-label="View mode">
+      <button
+        type="button"
+        className={rendered ? "on" : undefined}
+        title="Rendered view"
+        aria-label="Rendered view"
+        aria-pressed={rendered}
+        onClick={() => onChange("rendered")}
+      >
+        Aa
+      </button>
+      <button
+        type="button"
+        className={rendered ? "mono" : "mono on"}
+        title="Markdown source"
+        aria-label="Markdown source"
+        aria-pressed={!rendered}
+        onClick={() => onChange("code")}
+      >
+        {"</>"}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+// Line icons of the window views, drawn in the current text colour.
+
+export function RecentFolderIcon({ accent }: { accent: boolean }) {
+  return (
+    <svg
+      className="recent-icon"
+      width="16"
+      height="14"
+      viewBox="0 0 16 14"
+      fill="none"
+      stroke={accent ? "var(--accent)" : "var(--text)"}
+      strokeWidth="1.2"
+      aria-hidden="true"
+    >
+      <path d="M1.5 2.5a1 1 0 0 1 1-1h3.6l1.6 1.8h5.8a1 1 0 0 1 1 1v7.7a1 1 0 0 1-1 1h-11a1 1 0 0 1-1-1z" />
+    </svg>
+  );
+}
+
+export function RecentFileIcon({ accent }: { accent: boolean }) {
+  return (
+    <svg
+      className="recent-icon"
+      width="14"
+      height="16"
+      viewBox="0 0 14 16"
+      fill="none"
+      stroke={accent ? "var(--accent)" : "var(--text)"}
+      strokeWidth="1.2"
+      aria-hidden="true"
+    >
+      <path d="M2.5 1.5h6l3 3v10h-9z" />
+      <path d="M8.5 1.5v3h3M4.5 8.5h5M4.5 11h5" />
+    </svg>
+  );
+}
+
+export function WidthIcon() {
+  return (
+    <svg
+      width="12"
+      height="10"
+      viewBox="0 0 12 10"
+      fill="none"
+      stroke="currentColor"
+      aria-hidden="true"
+    >
+      <path d="M1 5h10M3 3 1 5l2 2M9 3l2 2-2 2" />
+    </svg>
+  );
+}
+
+export function SidebarIcon() {
+  return (
+    <svg
+      width="14"
+      height="12"
+      viewBox="0 0 14 12"
+      fill="none"
+      stroke="currentColor"
+      aria-hidden="true"
+    >
+      <rect x="0.75" y="0.75" width="12.5" height="10.5" rx="2" />
+      <path d="M5 1v10" />
+    </svg>
+  );
+}
