@@ -6,7 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <system_error>
+
+#include "platform/os_error.h"
 
 namespace tavro::settings {
 namespace {
@@ -26,10 +27,6 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string os_error_text(int error) {
-  return std::generic_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,7 +57,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
   if (probe >= 0) {
     ::close(probe);
   } else if (errno != ENOENT) {
-    return std::unexpected(os_error_text(errno));
+    return std::unexpected(platform::os_error_text(errno));
   }
 
   const std::filesystem::path folder = path.parent_path();
@@ -70,7 +67,8 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                      std::to_string(temp_counter++));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt > 100)) return std::unexpected(os_error_text(errno));
+    if (fd < 0 && (errno != EEXIST || attempt > 100))
+      return std::unexpected(platform::os_error_text(errno));
   }
   int error = 0;
   if (!write_all(fd, bytes) || ::fsync(fd) != 0) error = errno;
@@ -78,7 +76,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    return std::unexpected(os_error_text(error));
+    return std::unexpected(platform::os_error_text(error));
   }
   // Make the rename itself durable.
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

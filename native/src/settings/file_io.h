@@ -8,9 +8,6 @@
 
 namespace tavro::settings {
 
-// The system's message for an error number, followed by " (os error N)".
-std::string os_error_text(int error);
-
 // The whole content of a regular file; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 

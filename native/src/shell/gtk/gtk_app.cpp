@@ -375,7 +375,7 @@ class GtkApp final : public Application, public AppHandle {
       w.menu_bar = nullptr;
     }
     if (menu_.submenus.empty()) return;
-    w.menu_bar = build_menu_bar(menu_, w.window, [this](const std::string& id) {
+    w.menu_bar = build_menu_bar(menu_, w.window, w.view, [this](const std::string& id) {
       if (builder_.menu_handler) builder_.menu_handler(*this, id);
     });
     gtk_box_pack_start(GTK_BOX(w.box), w.menu_bar, FALSE, FALSE, 0);
