@@ -1,0 +1,90 @@
+// Windows of the real program: a new window from the page, the menu's
+// Develop items, and Exit ending the process with status 0.
+import { spawn } from "node:child_process";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  writeFileSync,
+  chmodSync,
+  existsSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { Session, tavroBinary } from "./webdriver";
+import { keys, waitForWindow } from "./xdo";
+
+function freshHome() {
+  const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  return { home, env: { XDG_CONFIG_HOME: join(home, "config"), HOME: home } };
+}
+
+describe("windows", () => {
+  it("opens a new window whose page sees its start-up query", async () => {
+    const { env } = freshHome();
+    const session = await Session.start([], env);
+    try {
+      expect(await session.invoke("open_new_window", { query: "?new=1" })).toEqual({
+        ok: true,
+        value: null,
+      });
+      let handles: string[] = [];
+      for (let i = 0; i < 100 && handles.length < 2; i++) {
+        handles = await session.command<string[]>("GET", "/window/handles");
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      expect(handles.length).toBe(2);
+      const first = await session.command<string>("GET", "/window");
+      const other = handles.find((h) => h !== first)!;
+      await session.command("POST", "/window", { handle: other });
+      await session.waitFor("document.readyState === 'complete'");
+      expect(await session.execute<string>("return location.search;")).toBe("?new=1");
+    } finally {
+      await session.stop();
+    }
+  });
+
+  it("resizes and reloads through the Develop menu, and reveals the settings folder", async () => {
+    const { home, env } = freshHome();
+    // Developer mode shows the Develop menu; a stand-in file-manager handler
+    // records what it is asked to open.
+    const config = join(home, "config", "org.tavro.tavro");
+    const bin = join(home, "bin");
+    mkdirSync(config, { recursive: true });
+    mkdirSync(bin, { recursive: true });
+    writeFileSync(join(config, "settings.json"), '{"developerMode": true}');
+    const record = join(home, "opened");
+    writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`);
+    chmodSync(join(bin, "xdg-open"), 0o755);
+    const session = await Session.start([], { ...env, PATH: `${bin}:${process.env.PATH}` });
+    try {
+      const win = await waitForWindow("^Tavro$");
+      // File, Edit, View, Develop: the first Develop item resizes to 1000 × 640.
+      keys(win, "F10", "Right", "Right", "Right", "Down", "Return");
+      await session.waitFor("window.innerWidth === 1000 && window.innerHeight === 640");
+
+      await session.execute("window.__beforeReload = true;");
+      keys(win, "ctrl+r");
+      await session.waitFor("document.readyState === 'complete' && !window.__beforeReload");
+
+      // Reveal Settings Folder is the last Develop item.
+      keys(win, "F10", "Right", "Right", "Right", "Up", "Return");
+      for (let i = 0; i < 100 && !existsSync(record); i++)
+        await new Promise((r) => setTimeout(r, 100));
+      expect(readFileSync(record, "utf8")).toBe(`file://${config}`);
+    } finally {
+      await session.stop();
+    }
+  });
+
+  it("File › Exit closes every window and ends the process with status 0", async () => {
+    const { env } = freshHome();
+    const child = spawn(tavroBinary, [], { env: { ...process.env, ...env }, stdio: "ignore" });
+    const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
+    const win = await waitForWindow("^Tavro$");
+    await new Promise((r) => setTimeout(r, 1000));
+    keys(win, "F10", "Up", "Return");
+    expect(await exited).toBe(0);
+  });
+});
