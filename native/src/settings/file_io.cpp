@@ -29,8 +29,15 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe in the file's place cannot hold
+  // up the caller; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string out;
   char buffer[8192];
   for (;;) {
@@ -53,7 +60,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
   // the file's place only after the new content was written; asking for the
   // existing file as a writer first keeps both refusals as a plain write
   // would give them.
-  const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (probe >= 0) {
     ::close(probe);
   } else if (errno != ENOENT) {

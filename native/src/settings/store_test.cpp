@@ -3,6 +3,7 @@
 #include "settings/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,10 @@ TEST(SettingsStore, LoadReadsTheFileOrGivesDefaults) {
   EXPECT_EQ(read_file(app.file), R"({"theme":"dark","theme":"light"})");  // never rewritten
 
   write_file(app.file, "{\"theme\":\"dark\"}\xff");
+  EXPECT_EQ(load_settings(app.fake), Settings{});
+
+  std::filesystem::remove(app.file);
+  ASSERT_EQ(::mkfifo(app.file.c_str(), 0600), 0);  // must not wait for a writer
   EXPECT_EQ(load_settings(app.fake), Settings{});
 
   std::filesystem::remove(app.file);
