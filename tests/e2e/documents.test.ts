@@ -1,0 +1,37 @@
+// The document commands called from the real program's page.
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session } from "./webdriver";
+
+describe("document commands from the page", () => {
+  let session: Session;
+  let dir: string;
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    session = await Session.start([], { XDG_CONFIG_HOME: join(dir, "config"), HOME: dir });
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it("reads a CR LF note and saves it back byte for byte", async () => {
+    const path = join(dir, "crlf note.md");
+    const bytes = "# Title\r\n\r\n- one\r\n- two é\r\n";
+    writeFileSync(path, bytes);
+    const read = await session.invoke("read_file", { path });
+    expect(read).toEqual({ ok: true, value: { text: bytes, writable: true, eol: "\r\n" } });
+    const text = (read.value as { text: string }).text.replace(/\r\n/g, "\n");
+    expect(await session.invoke("save_file", { path, text, eol: "\r\n" })).toEqual({
+      ok: true,
+      value: null,
+    });
+    expect(readFileSync(path, "utf8")).toBe(bytes);
+  });
+
+  it("rejects a failing create_file with the plain error text", async () => {
+    const answer = await session.invoke("create_file", { path: join(dir, "missing", "a.md") });
+    expect(answer).toEqual({ ok: false, error: "No such file or directory (os error 2)" });
+  });
+});
