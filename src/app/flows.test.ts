@@ -1,0 +1,450 @@
+// The document flows against an in-memory disk and dialogs.
+import { describe, expect, test } from "vitest";
+import type { ConfirmChoice } from "../workspace/ConfirmDialog";
+import { createConfirmQueue } from "./confirm";
+import { closeTabIn } from "./documents";
+import * as flows from "./flows";
+import type { Eol } from "./records";
+import {
+  activeDocOf,
+  dirtyPathsOf,
+  initialWindowState,
+  saveStatusOf,
+  type OpenDocument,
+  type WindowState,
+} from "./state";
+
+interface DiskFile {
+  text: string;
+  writable?: boolean;
+}
+
+function deferred() {
+  let resolve!: () => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<void>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** A window on an in-memory disk. The disk stores what the native side would write. */
+function harness(files: Record<string, DiskFile> = {}, options: { native?: boolean } = {}) {
+  const disk = new Map(Object.entries(files));
+  const h = {
+    state: { ...initialWindowState } as WindowState,
+    calls: [] as string[],
+    toasts: [] as string[],
+    recents: [] as string[],
+    picks: [] as Array<string | null>,
+    savePath: null as string | null,
+    /** When set, the next write waits for it. */
+    gate: null as ReturnType<typeof deferred> | null,
+    failWrites: false,
+    newNotes: 0,
+    disk,
+  };
+  let untitled = 0;
+  const confirm = createConfirmQueue(
+    (request) => (h.state = { ...h.state, confirmRequest: request }),
+  );
+  const bridge: flows.DocumentBridge = {
+    async readFile(path) {
+      h.calls.push(`readFile ${path}`);
+      const file = disk.get(path);
+      if (!file) throw `No such file or directory (os error 2)`;
+      return {
+        text: file.text,
+        writable: file.writable ?? true,
+        eol: (file.text.includes("\r\n") ? "\r\n" : "\n") as Eol,
+      };
+    },
+    async saveFile(path, text, eol) {
+      h.calls.push(`saveFile ${path}`);
+      const gate = h.gate;
+      h.gate = null;
+      if (gate) await gate.promise;
+      if (h.failWrites) throw "Permission denied (os error 13)";
+      const old = disk.get(path);
+      disk.set(path, { ...old, text: eol === "\r\n" ? text.replace(/\n/g, "\r\n") : text });
+    },
+    async pickFile() {
+      return h.picks.shift() ?? null;
+    },
+    async pickFolder() {
+      return h.picks.shift() ?? null;
+    },
+    async pickSavePath(suggestion) {
+      h.calls.push(`pickSavePath ${suggestion}`);
+      return h.savePath;
+    },
+    async openNewWindow(query) {
+      h.calls.push(`openNewWindow ${query}`);
+    },
+  };
+  const ctx: flows.FlowContext = {
+    bridge,
+    isNative: () => options.native ?? false,
+    state: () => h.state,
+    update: (change) => (h.state = change(h.state)),
+    askConfirm: confirm.askConfirm,
+    showToast: (text) => h.toasts.push(text),
+    nextUntitledNumber: () => ++untitled,
+    treeHandle: () => ({ newNote: () => h.newNotes++, newFolder: () => undefined }),
+    addRecent: (path) => h.recents.push(path),
+    openFolder: (path) => h.calls.push(`openFolder ${path}`),
+  };
+  return {
+    ...h,
+    h,
+    ctx,
+    confirm,
+    doc: (path: string) => h.state.docs.find((d) => d.path === path),
+    active: () => activeDocOf(h.state.docs, h.state.activePath),
+    status: () =>
+      saveStatusOf(
+        activeDocOf(h.state.docs, h.state.activePath),
+        h.state.savingPaths,
+        dirtyPathsOf(h.state.docs),
+      ),
+    tabs: () => h.state.docs.map((d) => d.path),
+  };
+}
+
+/** Lets pending promise callbacks run. */
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+describe("opening and saving", () => {
+  test("a CR LF file opens clean and saves back with CR LF on every line", async () => {
+    const w = harness({ "/n/a.md": { text: "# A\r\n\r\nline\r\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    expect(w.active()).toMatchObject({
+      text: "# A\n\nline\n",
+      saved: "# A\n\nline\n",
+      eol: "\r\n",
+    });
+    expect(w.status()).toBe("saved");
+    flows.changeText(w.ctx, "# A\n\nline\nmore\n");
+    expect(w.status()).toBe("unsaved");
+    await flows.saveActive(w.ctx);
+    expect(w.disk.get("/n/a.md")?.text).toBe("# A\r\n\r\nline\r\nmore\r\n");
+    expect(w.status()).toBe("saved");
+  });
+
+  test("saving a clean document makes no native call", async () => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    w.calls.length = 0;
+    await flows.saveActive(w.ctx);
+    expect(w.calls).toEqual([]);
+    expect(w.status()).toBe("saved");
+  });
+
+  test("a file that cannot be read changes nothing", async () => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    const before = w.h.state;
+    await expect(flows.openFile(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
+    await expect(flows.openTab(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
+    expect(w.h.state).toBe(before);
+    expect(w.recents).toEqual(["/n/a.md"]);
+  });
+
+  test("an untitled save proposes Untitled.md and renames the tab", async () => {
+    const w = harness();
+    flows.newUntitled(w.ctx);
+    expect(w.h.state.mode).toBe("code");
+    flows.changeText(w.ctx, "hello\n");
+    w.h.savePath = "/n/hello.md";
+    await flows.saveActive(w.ctx);
+    expect(w.calls).toContain("pickSavePath Untitled.md");
+    expect(w.disk.get("/n/hello.md")?.text).toBe("hello\n");
+    expect(w.active()).toMatchObject({ path: "/n/hello.md", name: "hello.md", untitled: false });
+    expect(w.status()).toBe("saved");
+    expect(w.recents).toEqual(["/n/hello.md"]);
+  });
+
+  test("a cancelled save dialog changes nothing", async () => {
+    const w = harness();
+    flows.newUntitled(w.ctx);
+    flows.changeText(w.ctx, "x");
+    await flows.saveActive(w.ctx);
+    await flows.saveActiveAs(w.ctx);
+    expect(w.calls).toEqual(["pickSavePath Untitled.md", "pickSavePath Untitled.md"]);
+    expect(w.active()).toMatchObject({ path: "untitled-1", text: "x", untitled: true });
+  });
+
+  test("untitled documents count on: untitled-1, then untitled-2 after the first was saved", async () => {
+    const w = harness();
+    flows.newUntitled(w.ctx);
+    expect(w.tabs()).toEqual(["untitled-1"]);
+    w.h.savePath = "/n/first.md";
+    flows.changeText(w.ctx, "x");
+    await flows.saveActive(w.ctx);
+    flows.newUntitled(w.ctx);
+    expect(w.tabs()).toEqual(["untitled-2"]);
+  });
+
+  test("a failed write leaves the document dirty and its saving mark cleared", async () => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    flows.changeText(w.ctx, "b\n");
+    w.h.failWrites = true;
+    await expect(flows.saveActive(w.ctx)).rejects.toMatch("os error 13");
+    expect(w.active()).toMatchObject({ path: "/n/a.md", text: "b\n", saved: "a\n" });
+    expect(w.h.state.savingPaths.size).toBe(0);
+    expect(w.status()).toBe("unsaved");
+    expect(w.disk.get("/n/a.md")?.text).toBe("a\n");
+  });
+
+  test("a key typed while the write is pending survives it", async () => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    flows.changeText(w.ctx, "ab\n");
+    w.h.gate = deferred();
+    const gate = w.h.gate;
+    const saving = flows.saveActive(w.ctx);
+    expect(w.status()).toBe("saving");
+    flows.changeText(w.ctx, "abc\n");
+    gate.resolve();
+    await saving;
+    expect(w.disk.get("/n/a.md")?.text).toBe("ab\n");
+    expect(w.active()).toMatchObject({ saved: "ab\n", text: "abc\n" });
+    expect(w.status()).toBe("unsaved");
+  });
+
+  test("a read-only document is not saved, but Save As writes it and it stays read-only", async () => {
+    const w = harness({ "/n/ro.md": { text: "r\n", writable: false } });
+    await flows.openFile(w.ctx, "/n/ro.md");
+    await flows.saveActive(w.ctx);
+    expect(w.calls).toEqual(["readFile /n/ro.md"]);
+    w.h.savePath = "/n/copy.md";
+    await flows.saveActiveAs(w.ctx);
+    expect(w.calls).toContain("pickSavePath ro.md");
+    expect(w.disk.get("/n/copy.md")?.text).toBe("r\n");
+    expect(w.disk.get("/n/ro.md")?.text).toBe("r\n");
+    expect(w.active()).toMatchObject({ path: "/n/copy.md", name: "copy.md", writable: false });
+    expect(w.recents).toEqual(["/n/ro.md", "/n/copy.md"]);
+  });
+});
+
+describe("the changed-on-disk question", () => {
+  async function conflicted() {
+    const w = harness({ "/n/a.md": { text: "disk\r\nv2\r\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    w.h.state = {
+      ...w.h.state,
+      docs: w.h.state.docs.map((d) => ({
+        ...d,
+        saved: "old\n",
+        text: "mine\n",
+        diskChanged: true,
+      })),
+    };
+    return w;
+  }
+
+  test.each<{ choice: ConfirmChoice; disk: string; doc: Partial<OpenDocument>; status: string }>([
+    {
+      choice: "save",
+      disk: "mine\r\n",
+      doc: { text: "mine\n", saved: "mine\n", diskChanged: false },
+      status: "saved",
+    },
+    {
+      choice: "discard",
+      disk: "disk\r\nv2\r\n",
+      doc: { text: "disk\nv2\n", saved: "disk\nv2\n", diskChanged: false },
+      status: "saved",
+    },
+    {
+      choice: "cancel",
+      disk: "disk\r\nv2\r\n",
+      doc: { text: "mine\n", saved: "old\n", diskChanged: true },
+      status: "conflict",
+    },
+  ])("$choice", async ({ choice, disk, doc, status }) => {
+    const w = await conflicted();
+    const saving = flows.saveActive(w.ctx);
+    expect(w.h.state.confirmRequest).toEqual({
+      message:
+        "a.md changed on disk while you were editing it. Overwrite the file with your version, or reload it and lose your edits?",
+      labels: { discard: "Reload from Disk", save: "Overwrite" },
+    });
+    w.confirm.resolveConfirm(choice);
+    await saving;
+    expect(w.h.state.confirmRequest).toBeNull();
+    expect(w.disk.get("/n/a.md")?.text).toBe(disk);
+    expect(w.active()).toMatchObject(doc);
+    expect(w.status()).toBe(status);
+  });
+});
+
+describe("one tab per file", () => {
+  test("two quick opens of one path give one tab", async () => {
+    const w = harness({ "/n/a.md": { text: "a" }, "/n/b.md": { text: "b" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    await Promise.all([flows.openTab(w.ctx, "/n/b.md"), flows.openTab(w.ctx, "/n/b.md")]);
+    expect(w.tabs()).toEqual(["/n/a.md", "/n/b.md"]);
+    expect(w.h.state.activePath).toBe("/n/b.md");
+  });
+
+  test("opening an open path only activates its tab", async () => {
+    const w = harness({ "/n/a.md": { text: "a" }, "/n/b.md": { text: "b" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    await flows.openTab(w.ctx, "/n/b.md");
+    flows.changeText(w.ctx, "edited");
+    w.calls.length = 0;
+    await flows.openTab(w.ctx, "/n/a.md");
+    await flows.openTab(w.ctx, "/n/b.md");
+    expect(w.calls).toEqual([]);
+    expect(w.active()?.text).toBe("edited");
+  });
+
+  async function twoTabs(otherText: string) {
+    const w = harness({ "/n/a.md": { text: "a" }, "/n/b.md": { text: "b" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    await flows.openTab(w.ctx, "/n/b.md");
+    flows.changeText(w.ctx, otherText);
+    w.h.state = { ...w.h.state, activePath: "/n/a.md" };
+    w.h.savePath = "/n/b.md";
+    return w;
+  }
+
+  test("Save As onto an open clean document takes over its tab", async () => {
+    const w = await twoTabs("b");
+    await flows.saveActiveAs(w.ctx);
+    expect(w.tabs()).toEqual(["/n/b.md"]);
+    expect(w.active()).toMatchObject({ path: "/n/b.md", text: "a", saved: "a" });
+    expect(w.disk.get("/n/b.md")?.text).toBe("a");
+  });
+
+  test("Save As onto an open dirty document is refused with a message", async () => {
+    const w = await twoTabs("b edited");
+    await flows.saveActiveAs(w.ctx);
+    expect(w.tabs()).toEqual(["/n/a.md", "/n/b.md"]);
+    expect(w.disk.get("/n/b.md")?.text).toBe("b");
+    expect(w.doc("/n/b.md")?.text).toBe("b edited");
+    expect(w.toasts).toEqual(["b.md is open with unsaved changes. Save or close it first."]);
+  });
+});
+
+describe("closing tabs", () => {
+  const docs = ["a", "b", "c"].map((p) => ({ path: p }) as OpenDocument);
+  test.each([
+    { close: "b", active: "b", tabs: ["a", "c"], next: "c" },
+    { close: "c", active: "c", tabs: ["a", "b"], next: "b" },
+    { close: "a", active: "a", tabs: ["b", "c"], next: "b" },
+    { close: "a", active: "c", tabs: ["b", "c"], next: "c" },
+  ])("closing $close while $active is active → $next", ({ close, active, tabs, next }) => {
+    const after = closeTabIn(docs, active, close);
+    expect(after.docs.map((d) => d.path)).toEqual(tabs);
+    expect(after.activePath).toBe(next);
+  });
+
+  test("closing the only tab of a single-file window returns to the welcome screen", async () => {
+    const w = harness({ "/n/a.md": { text: "a" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    flows.closeTab(w.ctx, "/n/a.md");
+    expect(w.h.state.docs).toEqual([]);
+    expect(w.h.state.activePath).toBeNull();
+  });
+});
+
+describe("questions", () => {
+  test("a second question answers the first with cancel", async () => {
+    const w = harness();
+    const first = w.confirm.askConfirm("first?");
+    const second = w.confirm.askConfirm("second?");
+    expect(w.h.state.confirmRequest).toEqual({ message: "second?" });
+    await expect(first).resolves.toBe("cancel");
+    expect(w.confirm.pending()).toBe(true);
+    w.confirm.resolveConfirm("save");
+    await expect(second).resolves.toBe("save");
+    expect(w.confirm.pending()).toBe(false);
+    expect(w.h.state.confirmRequest).toBeNull();
+  });
+});
+
+describe("entry actions", () => {
+  test.each([
+    {
+      name: "inside the shell, a window showing a note",
+      native: true,
+      shown: true,
+      opens: "new window",
+    },
+    { name: "inside the shell, an empty window", native: true, shown: false, opens: "here" },
+    { name: "a plain browser showing a note", native: false, shown: true, opens: "here" },
+  ])("open: $name opens $opens", async ({ native, shown, opens }) => {
+    const w = harness({ "/n/a.md": { text: "a" }, "C:/My Notes/a.md": { text: "c" } }, { native });
+    if (shown) await flows.openFile(w.ctx, "/n/a.md");
+    const before = w.h.state;
+    w.h.picks.push("C:/My Notes/a.md");
+    await flows.handleOpen(w.ctx);
+    if (opens === "new window") {
+      expect(w.calls).toContain("openNewWindow ?open=C%3A%2FMy%20Notes%2Fa.md");
+      expect(w.h.state).toBe(before);
+    } else {
+      expect(w.tabs()).toEqual(["C:/My Notes/a.md"]);
+      expect(w.calls.some((c) => c.startsWith("openNewWindow"))).toBe(false);
+    }
+  });
+
+  test("open with a cancelled dialog does nothing", async () => {
+    const w = harness({}, { native: true });
+    await flows.handleOpen(w.ctx);
+    await flows.handleOpenFolder(w.ctx);
+    expect(w.calls).toEqual([]);
+  });
+
+  test("open folder: a new window from a window showing a note, else this window", async () => {
+    const w = harness({ "/n/a.md": { text: "a" } }, { native: true });
+    w.h.picks.push("/n/my notes");
+    await flows.handleOpenFolder(w.ctx);
+    await flows.openFile(w.ctx, "/n/a.md");
+    w.h.picks.push("/n/other");
+    await flows.handleOpenFolder(w.ctx);
+    expect(w.calls.filter((c) => !c.startsWith("readFile"))).toEqual([
+      "openFolder /n/my notes",
+      "openNewWindow ?folder=%2Fn%2Fother",
+    ]);
+  });
+
+  test.each([
+    {
+      name: "a folder window starts a note in the tree",
+      native: true,
+      root: true,
+      expected: "tree",
+    },
+    { name: "inside the shell opens a new window", native: true, root: false, expected: "window" },
+    {
+      name: "a plain browser makes an untitled note here",
+      native: false,
+      root: false,
+      expected: "here",
+    },
+  ])("new: $name", async ({ native, root, expected }) => {
+    const w = harness({}, { native });
+    if (root)
+      w.h.state = { ...w.h.state, root: { path: "/n", name: "n", dir: true, children: [] } };
+    await flows.handleNew(w.ctx);
+    expect(w.h.newNotes).toBe(expected === "tree" ? 1 : 0);
+    expect(w.calls).toEqual(expected === "window" ? ["openNewWindow ?new=1"] : []);
+    expect(w.tabs()).toEqual(expected === "here" ? ["untitled-1"] : []);
+  });
+});
+
+test("a flow applies its answer to the list current when it arrives", async () => {
+  const w = harness({ "/n/a.md": { text: "a" }, "/n/b.md": { text: "b" } });
+  await flows.openFile(w.ctx, "/n/a.md");
+  flows.changeText(w.ctx, "a1");
+  const opening = flows.openTab(w.ctx, "/n/b.md");
+  flows.changeText(w.ctx, "a2");
+  await opening;
+  await tick();
+  expect(w.doc("/n/a.md")?.text).toBe("a2");
+  expect(w.tabs()).toEqual(["/n/a.md", "/n/b.md"]);
+});

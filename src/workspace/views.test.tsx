@@ -1,0 +1,294 @@
+import { act, type ReactElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, describe, expect, test, vi } from "vitest";
+import type { OpenDocument, SaveStatus } from "../app/state";
+import { ConfirmDialog } from "./ConfirmDialog";
+import { StatusBar, type StatusBarProps } from "./StatusBar";
+import { TabStrip } from "./TabStrip";
+import { ViewModeToggle } from "./ViewModeToggle";
+import { WelcomeScreen } from "./WelcomeScreen";
+import { WorkspaceLayout, type WorkspaceLayoutProps } from "./WorkspaceLayout";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const roots: Root[] = [];
+afterEach(() => {
+  for (const root of roots.splice(0)) act(() => root.unmount());
+  document.body.innerHTML = "";
+});
+
+function render(element: ReactElement): HTMLElement {
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  roots.push(root);
+  act(() => root.render(element));
+  return container;
+}
+
+const $ = (el: ParentNode, selector: string) => el.querySelector<HTMLElement>(selector);
+const $$ = (el: ParentNode, selector: string) => [...el.querySelectorAll<HTMLElement>(selector)];
+const click = (el: HTMLElement | null) => act(() => el!.click());
+const mouseDown = (el: EventTarget) =>
+  act(() => {
+    el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+  });
+
+const doc = (path: string, change: Partial<OpenDocument> = {}): OpenDocument => ({
+  path,
+  name: path.slice(path.lastIndexOf("/") + 1),
+  saved: "",
+  text: "",
+  writable: true,
+  eol: "\n",
+  ...change,
+});
+
+describe("WelcomeScreen", () => {
+  const handlers = () => ({
+    onOpenFile: vi.fn(),
+    onOpenFolder: vi.fn(),
+    onOpenRecent: vi.fn(),
+    onDropPaths: vi.fn(),
+  });
+
+  test("an empty list shows its text; the buttons open a file and a folder", () => {
+    const h = handlers();
+    const el = render(<WelcomeScreen recents={[]} {...h} />);
+    expect($(el, ".recents-empty")?.textContent).toBe(
+      "Nothing yet — open a file or folder to begin.",
+    );
+    expect($(el, ".btn.primary")?.textContent).toBe("Open file… Ctrl+O");
+    expect($$(el, ".btn")[1].textContent).toBe("Open folder as project… Ctrl+Shift+O");
+    click($(el, ".btn.primary"));
+    click($$(el, ".btn")[1]);
+    expect([h.onOpenFile.mock.calls.length, h.onOpenFolder.mock.calls.length]).toEqual([1, 1]);
+    expect($(el, ".welcome-drop-hint")?.textContent).toBe("or drop a file or folder here");
+  });
+
+  test("recent entries: the first marked, file counts after folder paths, a click opens", () => {
+    const h = handlers();
+    const now = Date.now();
+    const recents = [
+      { path: "/p/one", name: "One", isFile: false, fileCount: 1, openedAt: now },
+      { path: "/p/none", name: "None", isFile: false, fileCount: 0, openedAt: now },
+      { path: "/p/a.md", name: "a.md", isFile: true, openedAt: now },
+    ];
+    const el = render(<WelcomeScreen recents={recents} {...h} />);
+    const rows = $$(el, ".recent");
+    expect(rows.map((r) => r.className)).toEqual(["recent first", "recent", "recent"]);
+    expect($$(el, ".recent-path").map((p) => p.textContent)).toEqual([
+      "/p/one · 1 files",
+      "/p/none · 0 files",
+      "/p/a.md",
+    ]);
+    expect($$(el, ".recent-icon").map((i) => i.getAttribute("width"))).toEqual(["16", "16", "14"]);
+    click(rows[2]);
+    expect(h.onOpenRecent).toHaveBeenCalledWith(recents[2]);
+  });
+});
+
+describe("TabStrip", () => {
+  test("a dirty tab has a dot and no close button; closing does not select", () => {
+    const onSelect = vi.fn();
+    const onClose = vi.fn();
+    const el = render(
+      <TabStrip
+        docs={[doc("/a.md"), doc("/b.md")]}
+        activePath="/a.md"
+        dirtyPaths={new Set(["/b.md"])}
+        onSelect={onSelect}
+        onClose={onClose}
+      />,
+    );
+    const tabs = $$(el, ".tab");
+    expect(tabs.map((t) => [t.className, t.getAttribute("aria-selected")])).toEqual([
+      ["tab active", "true"],
+      ["tab", "false"],
+    ]);
+    expect($(tabs[1], ".tab-dot")?.title).toBe("Unsaved changes");
+    expect($(tabs[1], ".tab-close")).toBeNull();
+    click($(tabs[0], ".tab-close"));
+    expect(onClose).toHaveBeenCalledWith("/a.md");
+    expect(onSelect).not.toHaveBeenCalled();
+    click(tabs[1]);
+    expect(onSelect).toHaveBeenCalledWith("/b.md");
+  });
+});
+
+describe("StatusBar", () => {
+  const bar = (change: Partial<StatusBarProps> = {}) => {
+    const props: StatusBarProps = {
+      status: "saved",
+      words: 2,
+      lines: 3,
+      mode: "rendered",
+      textWidth: "narrow",
+      onTextWidth: vi.fn(),
+      onExport: vi.fn(),
+      ...change,
+    };
+    return { props, el: render(<StatusBar {...props} />) };
+  };
+
+  test.each<{ status: SaveStatus; dot: string; text: string }>([
+    { status: "saved", dot: "saved", text: "Saved" },
+    { status: "unsaved", dot: "unsaved", text: "Edited — Ctrl+S to save" },
+    { status: "saving", dot: "unsaved", text: "Saving…" },
+    { status: "readonly", dot: "readonly", text: "Read-only" },
+    { status: "conflict", dot: "conflict", text: "Changed on disk — Ctrl+S to resolve" },
+  ])("$status", ({ status, dot, text }) => {
+    const { el } = bar({ status });
+    expect($(el, ".status-dot")?.className).toBe(`status-dot ${dot}`);
+    expect($(el, ".status-left")?.textContent).toBe(text);
+  });
+
+  test.each([
+    { words: 1, lines: 1, mode: "rendered", text: "1 word" },
+    { words: 0, lines: 0, mode: "rendered", text: "0 words" },
+    { words: 1, lines: 1, mode: "code", text: "1 word · 1 lines" },
+    { words: 12, lines: 4, mode: "code", text: "12 words · 4 lines" },
+  ] as const)("$words words, $lines lines in $mode", ({ words, lines, mode, text }) => {
+    const { el } = bar({ words, lines, mode });
+    expect($(el, ".status-right > span")?.textContent).toBe(text);
+  });
+
+  test("one pop-up at a time; choosing or a mouse-down outside closes it", () => {
+    const { el, props } = bar({ textWidth: "wide" });
+    const width = $(el, ".width-btn")!;
+    const exportBtn = $(el, ".export-btn")!;
+    expect(width.textContent).toBe("Wide");
+    click(width);
+    expect($$(el, ".status-pop .menu-item").map((b) => [b.textContent, b.className])).toEqual([
+      ["Narrow", "menu-item"],
+      ["Wide", "menu-item checked"],
+      ["Full", "menu-item"],
+    ]);
+    click(exportBtn);
+    expect($(el, ".status-pop .menu")).toBeNull();
+    expect($$(el, ".statusbar > .menu > *").map((b) => [b.textContent, b.className])).toEqual([
+      ["PDF…", "menu-item primary"],
+      ["HTML…", "menu-item"],
+      ["", "menu-sep"],
+      ["Copy as HTML", "menu-item muted"],
+    ]);
+    click(exportBtn);
+    expect($(el, ".menu")).toBeNull();
+    click(width);
+    mouseDown(document.body);
+    expect($(el, ".menu")).toBeNull();
+    click(width);
+    click($$(el, ".menu-item")[2]);
+    expect(props.onTextWidth).toHaveBeenCalledWith("full");
+    expect($(el, ".menu")).toBeNull();
+    click(exportBtn);
+    click($$(el, ".menu-item")[2]);
+    expect(props.onExport).toHaveBeenCalledWith("copy-html");
+  });
+});
+
+test("ViewModeToggle shows the pressed mode and reports a choice", () => {
+  const onChange = vi.fn();
+  const el = render(<ViewModeToggle mode="code" onChange={onChange} />);
+  expect($(el, ".toggle")?.getAttribute("aria-label")).toBe("View mode");
+  expect(
+    $$(el, "button").map((b) => [b.textContent, b.className, b.getAttribute("aria-pressed")]),
+  ).toEqual([
+    ["Aa", "", "false"],
+    ["</>", "mono on", "true"],
+  ]);
+  click($(el, "[aria-label='Rendered view']"));
+  expect(onChange).toHaveBeenCalledWith("rendered");
+});
+
+describe("ConfirmDialog", () => {
+  test("the save button has the focus; a mouse-down outside the box cancels, inside does not", () => {
+    const onChoose = vi.fn();
+    const el = render(<ConfirmDialog message="Save before closing?" onChoose={onChoose} />);
+    expect($$(el, ".modal-actions > *").map((b) => b.textContent)).toEqual([
+      "Don't Save",
+      "",
+      "Cancel",
+      "Save",
+    ]);
+    expect(document.activeElement?.textContent).toBe("Save");
+    mouseDown($(el, ".modal-msg")!);
+    expect(onChoose).not.toHaveBeenCalled();
+    mouseDown($(el, ".modal-scrim")!);
+    expect(onChoose).toHaveBeenCalledWith("cancel");
+  });
+
+  test("labels without a cancel text keep Cancel; each button answers its choice", () => {
+    const onChoose = vi.fn();
+    const el = render(
+      <ConfirmDialog
+        message="?"
+        labels={{ discard: "Reload from Disk", save: "Overwrite" }}
+        onChoose={onChoose}
+      />,
+    );
+    for (const b of $$(el, "button")) click(b);
+    expect($$(el, "button").map((b) => b.textContent)).toEqual([
+      "Reload from Disk",
+      "Cancel",
+      "Overwrite",
+    ]);
+    expect(onChoose.mock.calls.map((c) => c[0])).toEqual(["discard", "cancel", "save"]);
+  });
+});
+
+describe("WorkspaceLayout", () => {
+  const layout = (change: Partial<WorkspaceLayoutProps>) => {
+    const props: WorkspaceLayoutProps = {
+      root: null,
+      docs: [],
+      activePath: null,
+      activeDoc: null,
+      dirtyPaths: new Set(),
+      mode: "rendered",
+      textWidth: "narrow",
+      onTextWidth: vi.fn(),
+      saveStatus: "saved",
+      words: 0,
+      lines: 0,
+      sidebarCollapsed: false,
+      onToggleSidebar: vi.fn(),
+      onSelectTab: vi.fn(),
+      onCloseTab: vi.fn(),
+      editorRef: { current: null },
+      onChangeText: vi.fn(),
+      onSave: vi.fn(),
+      onToggleMode: vi.fn(),
+      onExport: vi.fn(),
+      ...change,
+    };
+    return render(<WorkspaceLayout {...props} />);
+  };
+
+  test("a project window without an active document: tabs, the empty text, no status bar", () => {
+    const el = layout({
+      root: { path: "/p", name: "p", dir: true, children: [] },
+      docs: [doc("/p/a.md")],
+      sidebarCollapsed: true,
+    });
+    expect($(el, ".tabs .tabstrip")).not.toBeNull();
+    expect($(el, ".tabs-toggle .icon-btn")?.title).toBe("Show sidebar");
+    expect($(el, ".empty-doc")?.textContent).toBe(
+      "Select a file from the sidebar to start reading.",
+    );
+    expect($(el, ".statusbar")).toBeNull();
+    expect($(el, ".editor-scroll")).toBeNull();
+  });
+
+  test("a single-file window: title strip with the name and the mode switch, the editor, the status bar", () => {
+    const a = doc("/p/a.md", { text: "hello" });
+    const el = layout({ docs: [a], activePath: a.path, activeDoc: a, textWidth: "full" });
+    expect($(el, ".titlebar .titlebar-title")?.textContent).toBe("a.md");
+    expect($(el, ".titlebar .toggle")).not.toBeNull();
+    expect($(el, ".titlebar .traffic-lights")).not.toBeNull();
+    expect($(el, ".editor-scroll")?.getAttribute("data-width")).toBe("full");
+    expect($(el, ".editor-scroll .cm-content")?.textContent).toBe("hello");
+    expect($(el, ".statusbar")).not.toBeNull();
+    expect($(el, ".tabs")).toBeNull();
+  });
+});
