@@ -15,7 +15,7 @@ void save_settings_command(shell::AppHandle& app, shell::Request& request) {
   constexpr const char* kCommand = "save_settings";
   constexpr const char* kKey = "settings";
   const auto it = request.args.find(kKey);
-  if (it == request.args.end() || it->is_null()) {
+  if (it == request.args.end()) {
     request.responder.reject(commands::missing_key_error(kCommand, kKey));
     return;
   }

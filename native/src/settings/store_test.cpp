@@ -211,7 +211,7 @@ TEST(SettingsCommands, SaveReadsItsArgument) {
   };
   const Case cases[] = {
       {Json::object(), prefix + "command save_settings missing required key settings"},
-      {Json{{"settings", nullptr}}, prefix + "command save_settings missing required key settings"},
+      {Json{{"settings", nullptr}}, prefix + "expected a settings object"},
       {Json{{"settings", {{"theme", "Dark"}}}}, prefix},
       {Json{{"settings", Json::array({"dark", true, 1, "full", 0})}}, prefix},
       {Json{{"settings", {{"zoom", "2"}}}}, prefix},
