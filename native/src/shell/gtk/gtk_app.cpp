@@ -465,7 +465,12 @@ class GtkApp final : public Application, public AppHandle {
       ShellOps ops{
           .listen = [&](const std::string& event, int64_t id) { w.listeners[id] = event; },
           .unlisten = [&](int64_t id) { w.listeners.erase(id); },
-          .close = [this, label = w.label] { close_window(label); },
+          .close =
+              [this, label = w.label] {
+                // Answer first; the close then runs outside the page's call,
+                // since it may destroy the web view that made it.
+                post([this, label] { close_window(label); });
+              },
           .destroy =
               [this, label = w.label] {
                 // Answer first, destroy afterwards.
@@ -479,6 +484,11 @@ class GtkApp final : public Application, public AppHandle {
                   gtk_window_unmaximize(w.window);
                 else
                   gtk_window_maximize(w.window);
+              },
+          .dialog =
+              [this, &w](DialogRequest dialog, Responder responder) {
+                run_dialog(process_dialog_ui(automation_), w.window, std::move(dialog),
+                           [responder](Json answer) { responder.resolve(std::move(answer)); });
               },
       };
       run_shell_op(ops, request);

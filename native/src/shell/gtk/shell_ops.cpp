@@ -47,6 +47,13 @@ void run_shell_op(const ShellOps& ops, Request& request) {
   } else if (op == "window_toggle_maximize") {
     ops.toggle_maximize();
     r.resolve(nullptr);
+  } else if (op == "dialog_open" || op == "dialog_save") {
+    auto dialog = read_dialog_request(op, request.args);
+    if (!dialog) {
+      r.reject("invalid args for " + request.command);
+      return;
+    }
+    ops.dialog(std::move(*dialog), r);
   } else {
     r.reject(request.command + " not allowed");
   }

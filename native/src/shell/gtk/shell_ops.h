@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "shell/gtk/dialogs.h"
 #include "shell/shell.h"
 
 namespace tavro::shell {
@@ -20,9 +21,12 @@ struct ShellOps {
   std::function<void(const std::string& title)> set_title;
   std::function<void()> start_dragging;
   std::function<void()> toggle_maximize;
+  // Shows a file chooser; the responder is answered when the user responds.
+  std::function<void(DialogRequest, Responder)> dialog;
 };
 
-// Runs the operation named by the request and answers it.
+// Runs the operation named by the request and answers it (a dialog answers
+// later, through the responder it is given).
 void run_shell_op(const ShellOps& ops, Request& request);
 
 }  // namespace tavro::shell

@@ -1,0 +1,71 @@
+#pragma once
+// The file choosers a page asks for: open one file, open one folder, save.
+// They answer asynchronously, when the user responds (null when cancelled).
+// What shows them is a seam (`DialogUi`), so tests answer them without a
+// real chooser.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/json.h"
+
+namespace tavro::shell {
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+enum class DialogKind { OpenFile, OpenFolder, Save };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::OpenFile;
+  std::vector<FileFilter> filters;
+  std::string default_path;  // save only: a path, a bare name or empty
+};
+
+// Reads the arguments of "dialog_open" ({directory, filters}) or
+// "dialog_save" ({defaultPath, filters}); none when they are malformed.
+std::optional<DialogRequest> read_dialog_request(std::string_view op, const Json& args);
+
+// A pattern matching names that end in '.' and the extension in any letter
+// case: "md" gives "*.[mM][dD]".
+std::string extension_pattern(std::string_view extension);
+
+// A name typed without an extension takes the first extension of the first
+// filter; any other path is returned unchanged.
+std::string with_default_extension(const std::string& path, const std::vector<FileFilter>& filters);
+
+// What shows the dialogs. Each calls its callback exactly once.
+struct DialogUi {
+  using Chosen = std::function<void(std::optional<std::string> path)>;
+  using Replace = std::function<void(bool replace)>;
+  std::function<void(GtkWindow* parent, const DialogRequest&, Chosen)> choose;
+  std::function<void(GtkWindow* parent, const std::string& path, Replace)> confirm_replace;
+};
+
+// GTK's native file chooser and a question dialog, modal and transient for
+// the parent; closing the parent cancels them.
+DialogUi native_dialog_ui();
+
+// Answers from a file instead of asking anyone: each dialog takes the file's
+// first line (a JSON string is the chosen path, anything else cancels; for
+// the replace question, true replaces) and appends what it was asked, as one
+// JSON line, to the file named like the script with ".log" added.
+DialogUi scripted_dialog_ui(std::string script_path);
+
+// The dialogs of this process: scripted when the program runs for automation
+// and TAVRO_DIALOG_SCRIPT names a file, native otherwise.
+const DialogUi& process_dialog_ui(bool automation);
+
+// Runs one dialog for a window and calls `answer` once with the chosen path
+// or null. A save whose name gained an extension asks before replacing a file
+// of that name, and declining shows the chooser again.
+void run_dialog(const DialogUi& ui, GtkWindow* parent, DialogRequest request,
+                std::function<void(Json)> answer);
+
+}  // namespace tavro::shell

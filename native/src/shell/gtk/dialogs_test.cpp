@@ -1,0 +1,387 @@
+// The file dialogs: reading the page's request, the Markdown filter, the
+// extension a typed name gains, the replace question, the scripted answers,
+// and the real GTK chooser driven in a child process.
+#include "shell/gtk/dialogs.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace tavro::shell {
+namespace {
+
+using testing::TempDir;
+
+const std::vector<FileFilter> kMarkdown = {{"Markdown", {"md", "markdown", "mdown", "txt"}}};
+
+TEST(Dialogs, ReadsThePagesRequest) {
+  struct Case {
+    const char* op;
+    const char* args;
+    bool ok;
+    DialogKind kind;
+    std::string default_path;
+    std::size_t filters;
+  };
+  const Case cases[] = {
+      {"dialog_open",
+       R"({"directory":false,"filters":[{"name":"Markdown","extensions":["md","txt"]}]})", true,
+       DialogKind::OpenFile, "", 1},
+      {"dialog_open", R"({"directory":true,"filters":[]})", true, DialogKind::OpenFolder, "", 0},
+      {"dialog_open", "{}", true, DialogKind::OpenFile, "", 0},
+      {"dialog_save", R"({"defaultPath":"/n/Untitled.md","filters":null})", true, DialogKind::Save,
+       "/n/Untitled.md", 0},
+      {"dialog_save", R"({"defaultPath":null})", true, DialogKind::Save, "", 0},
+      {"dialog_open", R"({"directory":1})", false, {}, "", 0},
+      {"dialog_save", R"({"defaultPath":["a"]})", false, {}, "", 0},
+      {"dialog_open", R"({"filters":{"name":"x"}})", false, {}, "", 0},
+      {"dialog_open", R"({"filters":[{"name":"x"}]})", false, {}, "", 0},
+      // Extensions are plain names: no pattern characters, no separators.
+      {"dialog_open", R"({"filters":[{"name":"x","extensions":["*"]}]})", false, {}, "", 0},
+      {"dialog_open", R"({"filters":[{"name":"x","extensions":["md]"]}]})", false, {}, "", 0},
+      {"dialog_open", R"({"filters":[{"name":"x","extensions":[""]}]})", false, {}, "", 0},
+      {"dialog_open", R"({"filters":[{"name":"x","extensions":[7]}]})", false, {}, "", 0},
+      {"dialog_other", "{}", false, {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    auto r = read_dialog_request(c.op, Json::parse(c.args));
+    ASSERT_EQ(r.has_value(), c.ok) << c.op << " " << c.args;
+    if (!r) continue;
+    EXPECT_EQ(r->kind, c.kind) << c.args;
+    EXPECT_EQ(r->default_path, c.default_path) << c.args;
+    EXPECT_EQ(r->filters.size(), c.filters) << c.args;
+  }
+}
+
+TEST(Dialogs, TheMarkdownFilterMatchesItsExtensionsInAnyCase) {
+  EXPECT_EQ(extension_pattern("md"), "*.[mM][dD]");
+  GtkFileFilter* filter = gtk_file_filter_new();
+  g_object_ref_sink(filter);
+  for (const auto& ext : kMarkdown.front().extensions)
+    gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+  const std::pair<const char*, bool> names[] = {
+      {"a.md", true},    {"README.MD", true}, {"notes.Markdown", true},
+      {"x.mdown", true}, {"list.TXT", true},  {"a.mdx", false},
+      {"md", false},     {"a.md.bak", false}, {"picture.png", false},
+      {"amd", false},
+  };
+  for (const auto& [name, shown] : names) {
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = name;
+    EXPECT_EQ(gtk_file_filter_filter(filter, &info) == TRUE, shown) << name;
+  }
+  g_object_unref(filter);
+}
+
+TEST(Dialogs, ATypedNameWithoutExtensionGainsTheFiltersFirst) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/n/notes", "/n/notes.md"},
+      {"/n/notes.md", "/n/notes.md"},
+      {"/n/notes.txt", "/n/notes.txt"},
+      {"/n/v1.2/notes", "/n/v1.2/notes.md"},
+      {"/n/.hidden", "/n/.hidden.md"},
+      {"/n/archive.tar.gz", "/n/archive.tar.gz"},
+      {"notes", "notes.md"},
+  };
+  for (const auto& [typed, saved] : cases)
+    EXPECT_EQ(with_default_extension(typed, kMarkdown), saved);
+  EXPECT_EQ(with_default_extension("/n/notes", {}), "/n/notes");
+}
+
+// A chooser and a question that answer from lists and record what they were asked.
+struct FakeUi {
+  std::vector<std::optional<std::string>> choices;
+  std::vector<bool> replies;
+  std::vector<std::string> asked;
+  DialogUi ui() {
+    return {[this](GtkWindow*, const DialogRequest& r, DialogUi::Chosen done) {
+              asked.push_back("choose " + r.default_path);
+              auto c = choices.front();
+              choices.erase(choices.begin());
+              done(c);
+            },
+            [this](GtkWindow*, const std::string& path, DialogUi::Replace done) {
+              asked.push_back("replace " + path);
+              bool reply = replies.front();
+              replies.erase(replies.begin());
+              done(reply);
+            }};
+  }
+};
+
+TEST(Dialogs, ASaveNeverReplacesAFileUnasked) {
+  TempDir dir;
+  std::ofstream(dir / "taken.md") << "keep";
+  const std::string folder = dir.path().string();
+  struct Case {
+    DialogKind kind;
+    std::vector<std::optional<std::string>> choices;
+    std::vector<bool> replies;
+    Json answer;
+    std::vector<std::string> asked;
+  };
+  const std::string taken = folder + "/taken";
+  const Case cases[] = {
+      {DialogKind::OpenFile, {std::nullopt}, {}, nullptr, {"choose "}},
+      {DialogKind::OpenFile, {folder + "/a"}, {}, folder + "/a", {"choose "}},
+      {DialogKind::Save, {std::nullopt}, {}, nullptr, {"choose s.md"}},
+      {DialogKind::Save, {folder + "/fresh"}, {}, folder + "/fresh.md", {"choose s.md"}},
+      {DialogKind::Save, {taken + ".md"}, {}, taken + ".md", {"choose s.md"}},
+      {DialogKind::Save,
+       {taken},
+       {true},
+       taken + ".md",
+       {"choose s.md", "replace " + taken + ".md"}},
+      {DialogKind::Save,
+       {taken, folder + "/other.md"},
+       {false},
+       folder + "/other.md",
+       {"choose s.md", "replace " + taken + ".md", "choose " + taken + ".md"}},
+      {DialogKind::Save,
+       {taken, std::nullopt},
+       {false},
+       nullptr,
+       {"choose s.md", "replace " + taken + ".md", "choose " + taken + ".md"}},
+  };
+  for (const Case& c : cases) {
+    FakeUi fake{c.choices, c.replies, {}};
+    std::vector<Json> answers;
+    DialogRequest request{c.kind, kMarkdown, c.kind == DialogKind::Save ? "s.md" : ""};
+    run_dialog(fake.ui(), nullptr, request, [&](Json a) { answers.push_back(std::move(a)); });
+    EXPECT_EQ(answers, std::vector<Json>{c.answer}) << c.asked.size();
+    EXPECT_EQ(fake.asked, c.asked);
+  }
+}
+
+TEST(Dialogs, ScriptedAnswersComeFromTheFileInOrderAndAreLogged) {
+  TempDir dir;
+  const std::string script = (dir / "dialogs").string();
+  std::ofstream(dir / "taken.md") << "keep";
+  const std::string taken = (dir / "taken").string();
+  std::ofstream(script) << Json(taken).dump() << "\nfalse\nnull\n";
+  const DialogUi ui = scripted_dialog_ui(script);
+  std::vector<Json> answers;
+  run_dialog(ui, nullptr, {DialogKind::Save, kMarkdown, "Untitled.md"},
+             [&](Json a) { answers.push_back(std::move(a)); });
+  EXPECT_TRUE(answers.empty()) << "answered before the loop turned";
+  for (int i = 0; i < 100 && answers.empty(); ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(answers, std::vector<Json>{nullptr});
+
+  std::ifstream log(script + ".log");
+  std::vector<Json> asked;
+  for (std::string line; std::getline(log, line);) asked.push_back(Json::parse(line));
+  const Json filters =
+      Json::parse(R"([{"name":"Markdown","extensions":["md","markdown","mdown","txt"]}])");
+  EXPECT_EQ(asked, (std::vector<Json>{
+                       {{"dialog", "save"}, {"filters", filters}, {"defaultPath", "Untitled.md"}},
+                       {{"dialog", "replace"}, {"path", taken + ".md"}},
+                       {{"dialog", "save"}, {"filters", filters}, {"defaultPath", taken + ".md"}},
+                   }));
+}
+
+// --- the real chooser, in a child process with its own display connection --
+
+struct ChildResult {
+  std::string lines;
+  int status = -1;
+};
+
+ChildResult in_child(const std::function<void(int fd)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(60);
+    body(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  ChildResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.lines.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+void say(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  [[maybe_unused]] auto n = write(fd, text.data(), text.size());
+}
+
+template <class Pred>
+bool wait_until(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+template <class T>
+T* find_toplevel(GType type) {
+  T* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = static_cast<T*>(l->data);
+  g_list_free(all);
+  return found;
+}
+
+GtkWidget* wait_for(GType type) {
+  GtkWidget* w = nullptr;
+  wait_until([&] { return (w = find_toplevel<GtkWidget>(type)) != nullptr; });
+  return w;
+}
+
+// What a user does in the chooser and the question, given the dialog's folder.
+using Act = std::function<void(int fd, GtkWindow* parent, const std::string& folder)>;
+
+void chooser_child(int fd, DialogRequest request, const std::string& folder, const Act& act) {
+  g_unsetenv("GTK_USE_PORTAL");
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);  // the chooser's own settings stay here
+  if (!gtk_init_check(nullptr, nullptr)) {
+    say(fd, "no display");
+    return;
+  }
+  GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(parent);
+  bool answered = false;
+  run_dialog(native_dialog_ui(), GTK_WINDOW(parent), std::move(request), [&](Json a) {
+    say(fd, "answer " + a.dump());
+    answered = true;
+  });
+  act(fd, GTK_WINDOW(parent), folder);
+  if (!wait_until([&] { return answered; })) say(fd, "no answer");
+}
+
+void describe_chooser(int fd, GtkWindow* parent, GtkFileChooser* chooser) {
+  say(fd, std::string("transient ") +
+              (gtk_window_get_transient_for(GTK_WINDOW(chooser)) == parent ? "yes" : "no") +
+              " modal " + (gtk_window_get_modal(GTK_WINDOW(chooser)) ? "yes" : "no"));
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  for (GSList* f = filters; f; f = f->next)
+    say(fd, std::string("filter ") + gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+  g_slist_free(filters);
+}
+
+// Types a name into the save chooser and presses Save. A press while the
+// chooser is still reading its folder can go unheeded, so, as a user would,
+// it presses again until the chooser goes away.
+void accept(GtkFileChooser* chooser);
+
+void choose(GtkFileChooser* chooser, const std::string& folder, const std::string& name) {
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  gtk_file_chooser_set_current_name(chooser, name.c_str());
+  accept(chooser);
+}
+
+void accept(GtkFileChooser* chooser) {
+  g_object_ref(chooser);
+  for (int i = 0; i < 20 && gtk_widget_get_visible(GTK_WIDGET(chooser)); ++i) {
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    wait_until([&] {
+      return !gtk_widget_get_visible(GTK_WIDGET(chooser)) || std::chrono::steady_clock::now() > end;
+    });
+  }
+  g_object_unref(chooser);
+}
+
+TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
+  TempDir dir;
+  std::ofstream(dir / "taken.md") << "keep";
+  const std::string folder = dir.path().string();
+  const DialogRequest open_file{DialogKind::OpenFile, kMarkdown, ""};
+  const DialogRequest save{DialogKind::Save, kMarkdown, folder + "/Untitled.md"};
+  struct Case {
+    const char* what;
+    DialogRequest request;
+    Act act;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"open, cancelled", open_file,
+       [](int fd, GtkWindow* parent, const std::string&) {
+         auto* c = wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);
+         describe_chooser(fd, parent, GTK_FILE_CHOOSER(c));
+         gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_CANCEL);
+       },
+       "transient yes modal yes\nfilter Markdown\nanswer null\n"},
+      {"open, window closed meanwhile", open_file,
+       [](int, GtkWindow* parent, const std::string&) {
+         wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);
+         gtk_widget_destroy(GTK_WIDGET(parent));
+       },
+       "answer null\n"},
+      {"save with the suggested folder and name", save,
+       [](int fd, GtkWindow* parent, const std::string& f) {
+         auto* c = wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);
+         describe_chooser(fd, parent, GTK_FILE_CHOOSER(c));
+         const std::string suggested = f + "/Untitled.md";
+         say(fd, wait_until([&] {
+               gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(c));
+               const bool same = name && suggested == name;
+               g_free(name);
+               return same;
+             })
+                     ? "suggested"
+                     : "not suggested");
+         accept(GTK_FILE_CHOOSER(c));
+       },
+       "transient yes modal yes\nfilter Markdown\nsuggested\nanswer \"" + folder +
+           "/Untitled.md\"\n"},
+      {"save a typed name onto an existing note, replaced", save,
+       [](int fd, GtkWindow* parent, const std::string& f) {
+         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken");
+         auto* q = wait_for(GTK_TYPE_MESSAGE_DIALOG);
+         say(fd, std::string("question transient ") +
+                     (gtk_window_get_transient_for(GTK_WINDOW(q)) == parent ? "yes" : "no"));
+         gtk_dialog_response(GTK_DIALOG(q), GTK_RESPONSE_ACCEPT);
+       },
+       "question transient yes\nanswer \"" + folder + "/taken.md\"\n"},
+      {"save a typed name onto an existing note, declined", save,
+       [](int fd, GtkWindow*, const std::string& f) {
+         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken");
+         gtk_dialog_response(GTK_DIALOG(wait_for(GTK_TYPE_MESSAGE_DIALOG)), GTK_RESPONSE_CANCEL);
+         // The chooser comes back with the completed name.
+         GtkWidget* again = nullptr;
+         wait_until([&] {
+           again = find_toplevel<GtkWidget>(GTK_TYPE_FILE_CHOOSER_DIALOG);
+           if (!again) return false;
+           gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(again));
+           const bool back = name && std::string(name) == "taken.md";
+           g_free(name);
+           return back;
+         });
+         say(fd, again ? "chooser again" : "no chooser");
+         if (again) gtk_dialog_response(GTK_DIALOG(again), GTK_RESPONSE_CANCEL);
+       },
+       "chooser again\nanswer null\n"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult r = in_child([&](int fd) { chooser_child(fd, c.request, folder, c.act); });
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+  }
+  std::ifstream kept(dir / "taken.md");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+}
+
+}  // namespace
+}  // namespace tavro::shell
