@@ -44,7 +44,7 @@ shell::Context build_descriptor() {
 
 }  // namespace
 
-void run_app() {
+void run_app(RequestObserver observer) {
   shell::Builder builder;
   builder.manage(std::make_shared<OpenState>())
       .manage(std::make_shared<Lifecycle>())
@@ -52,7 +52,14 @@ void run_app() {
       .manage(std::make_shared<Watchers>())
       .manage(std::make_shared<PendingInstall>());
   builder.menu_provider = menu::menu_from_settings;
-  builder.invoke_handler = commands::dispatch_command;
+  if (observer) {
+    builder.invoke_handler = [observer](shell::AppHandle& app, shell::Request& request) {
+      observer(request);
+      return commands::dispatch_command(app, request);
+    };
+  } else {
+    builder.invoke_handler = commands::dispatch_command;
+  }
   builder.menu_handler = menu::on_menu_event;
   builder.window_handler = on_window_event;
   builder.setup = setup_app;

@@ -1,9 +1,16 @@
 #pragma once
+#include <functional>
+
+#include "shell/shell.h"
 
 namespace tavro::host {
 
+// Sees every page request before it is dispatched (the start-up benchmark
+// uses it to notice the page's first command).
+using RequestObserver = std::function<void(const shell::Request&)>;
+
 // The program's main: assembles, builds and runs the application. Never
 // returns.
-[[noreturn]] void run_app();
+[[noreturn]] void run_app(RequestObserver observer = {});
 
 }  // namespace tavro::host

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The benchmarks, each printing its ratio against its baseline measured in
+# the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build build -j "$(nproc)" --target tavro_startup_probe bare_webview tavro_bench > /dev/null
+echo "== start-up and memory, against a bare WebKitGTK program"
+xvfb-run -a -s "-screen 0 1280x1024x24" node bench/startup.mjs build 5
+echo "== read_file and save_file of a 20 MB note, against cat and cp"
+./build/tavro_bench --benchmark_min_time=0.5
