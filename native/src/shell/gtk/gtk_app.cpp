@@ -476,7 +476,8 @@ class GtkApp final : public Application, public AppHandle {
                 // Answer first, destroy afterwards.
                 post([this, label] { destroy_window(label); });
               },
-          .set_title = [&](const std::string& title) { gtk_window_set_title(w.window, title.c_str()); },
+          .set_title =
+              [&](const std::string& title) { gtk_window_set_title(w.window, title.c_str()); },
           .start_dragging = [&] { begin_move_drag(w); },
           .toggle_maximize =
               [&] {
