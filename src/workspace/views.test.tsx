@@ -86,6 +86,30 @@ describe("WelcomeScreen", () => {
     click(rows[2]);
     expect(h.onOpenRecent).toHaveBeenCalledWith(recents[2]);
   });
+  test("a drop hands on the dropped files' paths, else their names, in order", () => {
+    const h = handlers();
+    const el = render(<WelcomeScreen recents={[]} {...h} />);
+    const welcome = $(el, ".welcome")!;
+    const drag = (type: string, files: File[] = []) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: { files, types: ["Files"] } });
+      act(() => {
+        welcome.dispatchEvent(event);
+      });
+      return event.defaultPrevented;
+    };
+    expect(drag("dragover")).toBe(true);
+    expect(welcome.className).toBe("welcome drag-over");
+    drag("dragleave");
+    expect(welcome.className).toBe("welcome");
+    const withPath = Object.assign(new File(["x"], "a.md"), { path: "/notes/a.md" });
+    drag("dragover");
+    expect(drag("drop", [withPath, new File(["y"], "b.md")])).toBe(true);
+    expect(welcome.className).toBe("welcome");
+    expect(h.onDropPaths).toHaveBeenCalledWith(["/notes/a.md", "b.md"]);
+    drag("drop", []);
+    expect(h.onDropPaths).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe("TabStrip", () => {
