@@ -1,0 +1,56 @@
+// The window's close button on the real program: a page that intercepts the
+// request decides, a page that does not is closed at once.
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { describe, expect, it } from "vitest";
+import { Session, tavroBinary } from "./webdriver";
+import { waitForWindow, windowIds } from "./xdo";
+
+const wmClose = resolve(__dirname, "../../build/wm_close");
+const pressCloseButton = (win: string) => execFileSync(wmClose, [win]);
+
+function env() {
+  const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  return { HOME: home, XDG_CONFIG_HOME: join(home, "config") };
+}
+
+describe("closing a window", () => {
+  it("asks an intercepting page, which keeps the window until it destroys it", async () => {
+    const session = await Session.start([], env());
+    try {
+      const win = await waitForWindow("^Tavro$");
+      await session.executeAsync(`
+        const done = arguments[0];
+        const shell = window.__TAVRO_SHELL__;
+        window.__asked = 0;
+        shell.listen("tavro://close-requested", () => {
+          window.__asked += 1;
+          // The second request is answered by destroying the window from
+          // within the handler.
+          if (window.__asked === 2) shell.invoke("shell:window_destroy");
+        }).then(() => done(true));`);
+      pressCloseButton(win);
+      await session.waitFor("window.__asked === 1");
+      await new Promise((r) => setTimeout(r, 300));
+      expect(windowIds("^Tavro$")).toContain(win);
+      pressCloseButton(win);
+      for (let i = 0; i < 100 && windowIds("^Tavro$").includes(win); i++) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      expect(windowIds("^Tavro$")).not.toContain(win);
+    } finally {
+      await session.stop();
+    }
+  });
+
+  it("closes a window whose page does not intercept, and the program ends with status 0", async () => {
+    const child = spawn(tavroBinary, [], { env: { ...process.env, ...env() }, stdio: "ignore" });
+    const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
+    const win = await waitForWindow("^Tavro$");
+    await new Promise((r) => setTimeout(r, 1000));
+    pressCloseButton(win);
+    expect(await exited).toBe(0);
+  });
+});
