@@ -1,5 +1,7 @@
 #include "shell/gtk/dialogs.h"
 
+#include "platform/process.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -298,8 +300,13 @@ DialogUi scripted_dialog_ui(std::string script_path) {
 
 const DialogUi& process_dialog_ui(bool automation) {
   static const DialogUi ui = [automation] {
-    const char* script = automation ? g_getenv("TAVRO_DIALOG_SCRIPT") : nullptr;
-    return script && *script ? scripted_dialog_ui(script) : native_dialog_ui();
+    // Only a program started for automation takes "--dialog-script=FILE".
+    constexpr std::string_view kFlag = "--dialog-script=";
+    if (automation)
+      for (const auto& arg : platform::process_arguments())
+        if (arg.starts_with(kFlag) && arg.size() > kFlag.size())
+          return scripted_dialog_ui(arg.substr(kFlag.size()));
+    return native_dialog_ui();
   }();
   return ui;
 }
@@ -356,4 +363,5 @@ void run_dialog(const DialogUi& ui, GtkWindow* parent, DialogRequest request,
   std::make_shared<DialogRun>(ui, parent, std::move(request), std::move(answer))->show();
 }
 
-}  // namespace tavro::shell
+}  // namespace tavro::shell#include "platform/process.h"
+

@@ -59,7 +59,7 @@ DialogUi native_dialog_ui();
 DialogUi scripted_dialog_ui(std::string script_path);
 
 // The dialogs of this process: scripted when the program runs for automation
-// and TAVRO_DIALOG_SCRIPT names a file, native otherwise.
+// with "--dialog-script=FILE", native otherwise.
 const DialogUi& process_dialog_ui(bool automation);
 
 // Runs one dialog for a window and calls `answer` once with the chosen path
