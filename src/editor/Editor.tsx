@@ -53,6 +53,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     const view = new EditorView({ state, parent: hostRef.current! });
     viewRef.current = view;
     shownKeyRef.current = docKey;
+    focusSoon(view, viewRef);
     // Line heights measured before the page's fonts arrived are stale.
     document.fonts?.ready.then(() => {
       if (viewRef.current === view) view.requestMeasure();
@@ -69,6 +70,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     if (!view || shownKeyRef.current === docKey) return;
     shownKeyRef.current = docKey;
     showDocument(view, value, compartments);
+    focusSoon(view, viewRef);
   }, [docKey]);
 
   useEffect(() => {
@@ -119,3 +121,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
 
   return <div className="editor-host" ref={hostRef} />;
 });
+
+// A document that opens takes the keyboard, so typing goes into it; done on
+// the next frame, outside the update that shows the document.
+function focusSoon(view: EditorView, current: { current: EditorView | null }) {
+  requestAnimationFrame(() => {
+    if (current.current === view) view.focus();
+  });
+}

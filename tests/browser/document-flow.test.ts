@@ -18,7 +18,10 @@ describe("a note end to end in a plain browser", () => {
     expect(await page.title()).toBe("ideas.md — Tavro");
     expect(await page.locator(".status-left").textContent()).toBe("Saved");
 
-    await page.locator(".cm-content").click();
+    // The opened note has the keyboard: typing needs no click first.
+    await expect
+      .poll(() => page.evaluate(() => !!document.activeElement?.closest(".cm-editor")))
+      .toBe(true);
     await page.keyboard.press("Control+End");
     await page.keyboard.type("\nOne more line.");
     expect(await page.title()).toBe("• ideas.md — Tavro");
