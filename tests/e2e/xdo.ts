@@ -31,3 +31,22 @@ export function keys(windowId: string, ...strokes: string[]): void {
     execFileSync("xdotool", ["key", "--clearmodifiers", stroke]);
   }
 }
+
+// Types text into the focused window as a user would.
+export function typeText(windowId: string, text: string): void {
+  execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
+  execFileSync("xdotool", ["type", "--delay", "15", "--", text]);
+}
+
+export async function waitForWindowGone(id: string, timeoutMs = 10000): Promise<boolean> {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    try {
+      execFileSync("xdotool", ["getwindowname", id], { stdio: "ignore" });
+    } catch {
+      return true;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
