@@ -46,7 +46,10 @@ describe("closing a window", () => {
   });
 
   it("closes a window whose page does not intercept, and the program ends with status 0", async () => {
-    const child = spawn(tavroBinary, [], { env: { ...process.env, ...env() }, stdio: "ignore" });
+    const child = spawn(tavroBinary, [], {
+      env: { ...process.env, ...env() },
+      stdio: ["ignore", "ignore", "inherit"],
+    });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
     const win = await waitForWindow("^Tavro$");
     await new Promise((r) => setTimeout(r, 1000));

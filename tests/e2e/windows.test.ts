@@ -80,7 +80,10 @@ describe("windows", () => {
 
   it("File › Exit closes every window and ends the process with status 0", async () => {
     const { env } = freshHome();
-    const child = spawn(tavroBinary, [], { env: { ...process.env, ...env }, stdio: "ignore" });
+    const child = spawn(tavroBinary, [], {
+      env: { ...process.env, ...env },
+      stdio: ["ignore", "ignore", "inherit"],
+    });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
     const win = await waitForWindow("^Tavro$");
     await new Promise((r) => setTimeout(r, 1000));

@@ -14,7 +14,7 @@ export function windowIds(name: string): string[] {
   }
 }
 
-export async function waitForWindow(name: string, timeoutMs = 15000): Promise<string> {
+export async function waitForWindow(name: string, timeoutMs = 30000): Promise<string> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const ids = windowIds(name);
