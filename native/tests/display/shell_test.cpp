@@ -12,9 +12,12 @@
 #include <thread>
 
 #include "shell/app.h"
+#include "support/child.h"
 
 namespace tavro {
 namespace {
+
+using testing::say;
 
 class MapAssets final : public shell::AssetProvider {
  public:
@@ -45,40 +48,6 @@ const shell = window.__TAVRO_SHELL__;
 shell.listen("ping", (e) => shell.invoke("got", { payload: e.payload }))
   .then(() => shell.invoke("ready"));
 )JS";
-
-// Runs the shell in a child; the child writes what it saw to a pipe, one
-// line per fact, and the parent reads it with the child's exit status.
-struct ChildResult {
-  std::string lines;
-  int status = -1;
-};
-
-ChildResult run_in_child(void (*body)(int fd)) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(60);
-    body(fds[1]);
-    _exit(99);  // run() never returns
-  }
-  close(fds[1]);
-  ChildResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.lines.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-void say(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  [[maybe_unused]] auto n = write(fd, text.data(), text.size());
-}
 
 void two_windows(int fd) {
   static MapAssets assets({{"/index.html", kPage}, {"/assets/t.js", kScript}});
@@ -138,7 +107,7 @@ void two_windows(int fd) {
 }
 
 TEST(Shell, EventsReachOnlyTheirWindowAndTheLastCloseExitsCleanly) {
-  const ChildResult r = run_in_child(two_windows);
+  const testing::ChildResult r = testing::in_child(two_windows, 99);
   const std::string got = R"(got win-1 {"n":1,"path":"a\"b'</script>"})";
   EXPECT_EQ(r.lines.find("setup windows=1\nready\n"), 0u) << r.lines;
   EXPECT_NE(r.lines.find(got), std::string::npos) << r.lines;

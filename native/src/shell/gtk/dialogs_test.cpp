@@ -2,6 +2,7 @@
 // extension a typed name gains, the replace question, the scripted answers,
 // and the real GTK chooser driven in a child process.
 #include "shell/gtk/dialogs.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,6 +18,9 @@ namespace tavro::shell {
 namespace {
 
 using testing::TempDir;
+using testing::ChildResult;
+using testing::in_child;
+using testing::say;
 
 const std::vector<FileFilter> kMarkdown = {{"Markdown", {"md", "markdown", "mdown", "txt"}}};
 
@@ -187,38 +191,6 @@ TEST(Dialogs, ScriptedAnswersComeFromTheFileInOrderAndAreLogged) {
 }
 
 // --- the real chooser, in a child process with its own display connection --
-
-struct ChildResult {
-  std::string lines;
-  int status = -1;
-};
-
-ChildResult in_child(const std::function<void(int fd)>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(60);
-    body(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  ChildResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.lines.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-void say(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  [[maybe_unused]] auto n = write(fd, text.data(), text.size());
-}
 
 template <class Pred>
 bool wait_until(Pred pred) {
