@@ -1,7 +1,9 @@
 // The real program: its page, served from the executable under the policy,
 // and the command channel.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
 import { Session } from "./webdriver";
+import { waitForWindow } from "./xdo";
 
 describe("the program's page", () => {
   let session: Session;
@@ -38,6 +40,15 @@ describe("the program's page", () => {
       "return [window.innerWidth, window.innerHeight];",
     );
     expect(size).toEqual([1000, 680]);
+  });
+
+  it("does not zoom on Ctrl and the wheel by itself", async () => {
+    const win = await waitForWindow("^Tavro$");
+    execFileSync("xdotool", ["windowfocus", "--sync", win]);
+    execFileSync("xdotool", ["mousemove", "--window", win, "500", "300"]);
+    execFileSync("xdotool", ["keydown", "ctrl", "click", "--repeat", "3", "4", "keyup", "ctrl"]);
+    await new Promise((r) => setTimeout(r, 300));
+    expect(await session.execute<number>("return window.innerWidth;")).toBe(1000);
   });
 
   it("blocks inline scripts", async () => {
