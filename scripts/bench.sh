@@ -8,3 +8,5 @@ echo "== start-up and memory, against a bare WebKitGTK program"
 xvfb-run -a -s "-screen 0 1280x1024x24" node bench/startup.mjs build 5
 echo "== read_file and save_file of a 20 MB note, against cat and cp"
 ./build/tavro_bench --benchmark_min_time=0.5
+echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in headless Chromium"
+node bench/editor.mjs
