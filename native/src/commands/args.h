@@ -30,6 +30,17 @@ std::expected<T, std::string> read_arg(const Json& args, std::string_view comman
   }
 }
 
+// A required text argument, seen in place rather than copied (a note's text
+// can be large); same errors as read_arg<std::string>.
+inline std::expected<std::string_view, std::string> read_text_arg(const Json& args,
+                                                                  std::string_view command,
+                                                                  std::string_view key) {
+  const auto it = args.find(std::string(key));
+  if (it == args.end()) return std::unexpected(missing_key_error(command, key));
+  if (!it->is_string()) return std::unexpected(read_arg<std::string>(args, command, key).error());
+  return std::string_view(it->get_ref<const std::string&>());
+}
+
 // An optional argument: absent or null reads as none.
 template <class T>
 std::expected<std::optional<T>, std::string> read_optional_arg(const Json& args,

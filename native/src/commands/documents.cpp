@@ -20,9 +20,12 @@ bool looks_binary(std::string_view bytes) {
 
 }  // namespace
 
-Json file_content_json(const FileContent& content) {
+// Takes the content, so a large text is moved into the answer, not copied.
+Json file_content_json(FileContent content) {
   Json out = Json::object();
-  out["text"] = content.text;
+  // Room for every key first: growing the object would copy the text.
+  out.get_ref<Json::object_t&>().reserve(3);
+  out["text"] = std::move(content.text);
   out["writable"] = content.writable;
   out["eol"] = content.eol;
   return out;
@@ -44,24 +47,24 @@ std::expected<FileContent, std::string> read_file(std::string_view path) {
   return content;
 }
 
-std::string to_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
+// Every CR LF becomes LF, then every LF becomes the line ending when that is
+// exactly CR LF; done in one pass, a line at a time.
 std::string text_for_disk(std::string_view text, std::string_view eol) {
-  std::string lf;
-  lf.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    if (!crlf) lf.push_back(text[i]);
+  const std::string_view line_end = eol == "\r\n" ? "\r\n" : "\n";
+  std::string out;
+  out.reserve(text.size() + (line_end.size() > 1 ? text.size() / 16 : 0));
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
+    if (!found) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    size_t end = lf;
+    if (end > pos && text[end - 1] == '\r') --end;  // the CR of a CR LF
+    out.append(text.substr(pos, end - pos)).append(line_end);
+    pos = lf + 1;
   }
-  return eol == "\r\n" ? to_crlf(lf) : lf;
+  out.append(text.substr(pos));
+  return out;
 }
 
 std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
@@ -75,9 +78,9 @@ std::expected<void, std::string> save_file(std::string_view path, std::string_vi
 }
 
 void reply_file_content(const shell::Responder& responder,
-                        const std::expected<FileContent, std::string>& result) {
+                        std::expected<FileContent, std::string> result) {
   if (!result) return responder.reject(result.error());
-  responder.resolve(file_content_json(*result));
+  responder.resolve(file_content_json(std::move(*result)));
 }
 
 void read_file_command(shell::AppHandle&, shell::Request& request) {
@@ -90,7 +93,7 @@ void save_file_command(shell::AppHandle&, shell::Request& request) {
   const auto& args = request.args;
   const auto path = read_arg<std::string>(args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
-  const auto text = read_arg<std::string>(args, request.command, "text");
+  const auto text = read_text_arg(args, request.command, "text");
   if (!text) return request.responder.reject(text.error());
   const auto eol = read_arg<std::string>(args, request.command, "eol");
   if (!eol) return request.responder.reject(eol.error());

@@ -20,7 +20,7 @@ struct FileContent {
 };
 
 // {"text", "writable", "eol"}, in that order.
-Json file_content_json(const FileContent& content);
+Json file_content_json(FileContent content);
 
 // Reads a document whole. A file with a NUL in its first 8192 bytes, or that
 // is not valid UTF-8, comes back decoded lossily, read-only and with eol
@@ -28,9 +28,6 @@ Json file_content_json(const FileContent& content);
 // say, and eol "\r\n" when CR LF occurs anywhere. Errors are the system's
 // error texts.
 std::expected<FileContent, std::string> read_file(std::string_view path);
-
-// Every LF of text replaced by CR LF.
-std::string to_crlf(std::string_view text);
 
 // The bytes a save writes: every CR LF of text turned into LF, then, when eol
 // is exactly "\r\n", every LF into CR LF.
@@ -44,7 +41,7 @@ std::expected<void, std::string> save_file(std::string_view path, std::string_vi
 
 // The answer of read_file: the content's JSON, or the error text.
 void reply_file_content(const shell::Responder& responder,
-                        const std::expected<FileContent, std::string>& result);
+                        std::expected<FileContent, std::string> result);
 
 // The commands: read their arguments and answer the request.
 void read_file_command(shell::AppHandle& app, shell::Request& request);

@@ -163,18 +163,23 @@ std::expected<std::string, int> read_regular_file(std::string_view path_view) {
   std::string data;
   size_t filled = 0;
   size_t capacity = static_cast<size_t>(st.st_size) + 1;  // one more byte to see the end
+  int error = 0;
   for (;;) {
-    data.resize(capacity);
-    const ssize_t n = ::read(fd.get(), data.data() + filled, capacity - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
-    if (filled == capacity) capacity *= 2;  // the file grew while we read it
+    // Grown without filling the new room with zeros first: the read does.
+    data.resize_and_overwrite(capacity, [&](char* buffer, size_t size) {
+      while (filled < size) {
+        const ssize_t n = ::read(fd.get(), buffer + filled, size - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        filled += static_cast<size_t>(n);
+      }
+      return filled;
+    });
+    if (error) return std::unexpected(error);
+    if (filled < capacity) break;
+    capacity *= 2;  // the file grew while we read it
   }
-  data.resize(filled);
   return data;
 }
 
