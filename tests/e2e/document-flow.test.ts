@@ -25,7 +25,6 @@ describe("a note end to end on the real program", () => {
   let session: Session;
   let dir: string;
   let win: string;
-  const title = () => session.execute<string>("return document.title;");
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
