@@ -59,7 +59,10 @@ function measure(binary) {
     const sampler = setInterval(() => {
       peak = Math.max(peak, treePss(child.pid));
     }, 20);
-    const give_up = setTimeout(() => finish(new Error(`${binary}: no command from its page`)), 30000);
+    const give_up = setTimeout(
+      () => finish(new Error(`${binary}: no command from its page`)),
+      30000,
+    );
     child.stdio[3].on("data", () => {
       if (firstCommand !== null) return;
       firstCommand = performance.now() - start;
