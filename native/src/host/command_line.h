@@ -13,7 +13,7 @@ namespace tavro::host {
 struct PathSource {
   std::vector<std::string> args;  // program name first
   size_t skip = 1;
-  std::filesystem::path cwd;      // empty when it could not be read
+  std::filesystem::path cwd;  // empty when it could not be read
 };
 
 PathSource path_source(std::vector<std::string> args);

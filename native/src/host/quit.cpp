@@ -28,7 +28,7 @@ Relauncher default_relauncher() {
   return {[](const std::vector<std::string>& arguments) {
     const auto& original = platform::process_arguments();
     return platform::relaunch(platform::current_executable(),
-                                    original.empty() ? std::string() : original.front(), arguments);
+                              original.empty() ? std::string() : original.front(), arguments);
   }};
 }
 
@@ -44,9 +44,8 @@ void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
   // nothing fills the pending slot.
   if (restart) {
     const auto& original = platform::process_arguments();
-    const std::vector<std::string> arguments(original.empty() ? original.begin()
-                                                              : original.begin() + 1,
-                                             original.end());
+    const std::vector<std::string> arguments(
+        original.empty() ? original.begin() : original.begin() + 1, original.end());
     std::fflush(stdout);
     std::fflush(stderr);
     if (relauncher.start) relauncher.start(arguments);

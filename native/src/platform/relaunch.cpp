@@ -34,7 +34,7 @@ std::filesystem::path current_executable() {
 }
 
 bool relaunch(const std::filesystem::path& executable, const std::string& program_name,
-                    const std::vector<std::string>& arguments) {
+              const std::vector<std::string>& arguments) {
   if (executable.empty()) return false;
   close_on_exec_above_stderr();
   std::vector<std::string> owned;

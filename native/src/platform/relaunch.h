@@ -15,6 +15,6 @@ std::filesystem::path current_executable();
 // Starts `executable` with argv[0] = program_name and the arguments. True
 // when the program was started.
 bool relaunch(const std::filesystem::path& executable, const std::string& program_name,
-                                  const std::vector<std::string>& arguments);
+              const std::vector<std::string>& arguments);
 
 }  // namespace tavro::platform

@@ -111,11 +111,11 @@ std::string extend_csp(std::string_view policy, const std::vector<std::string>& 
 
 std::string mime_type_for(std::string_view key, std::string_view bytes) {
   static constexpr std::pair<std::string_view, std::string_view> kByExtension[] = {
-      {".html", "text/html"},       {".js", "text/javascript"},   {".mjs", "text/javascript"},
-      {".css", "text/css"},         {".json", "application/json"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"},        {".ico", "image/x-icon"},     {".woff2", "font/woff2"},
-      {".woff", "font/woff"},       {".ttf", "font/ttf"},         {".wasm", "application/wasm"},
-      {".txt", "text/plain"},       {".map", "application/json"},
+      {".html", "text/html"}, {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},   {".json", "application/json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},  {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
+      {".woff", "font/woff"}, {".ttf", "font/ttf"},          {".wasm", "application/wasm"},
+      {".txt", "text/plain"}, {".map", "application/json"},
   };
   for (const auto& [ext, mime] : kByExtension)
     if (ends_with(key, ext)) return std::string(mime);

@@ -25,10 +25,10 @@ bool on_app_origin(std::string_view uri) {
 std::expected<PageCall, std::string> read_page_call(std::string_view message_json,
                                                     std::string_view expected_key,
                                                     std::string_view view_uri) {
-  if (!on_app_origin(view_uri)) return std::unexpected("calls are accepted only from the app's page");
+  if (!on_app_origin(view_uri))
+    return std::unexpected("calls are accepted only from the app's page");
   Json message = Json::parse(message_json, nullptr, false);
-  if (message.is_discarded() || !message.is_object())
-    return std::unexpected("malformed call");
+  if (message.is_discarded() || !message.is_object()) return std::unexpected("malformed call");
   const auto key = message.find("key");
   if (key == message.end() || !key->is_string() ||
       !same_key(key->get_ref<const std::string&>(), expected_key))

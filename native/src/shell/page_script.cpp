@@ -9,7 +9,8 @@ std::string page_script(const std::string& key) {
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
          std::string(kMessageHandler) + R"JS(;
   if (!channel || window.__TAVRO_SHELL__) return;
-  const key = ")JS" + key + R"JS(";
+  const key = ")JS" +
+         key + R"JS(";
   const listeners = new Map();
   let nextId = 1;
   const invoke = (cmd, args) =>

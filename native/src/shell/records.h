@@ -24,8 +24,7 @@ class Records {
   template <class T>
   T& get() const {
     auto it = map_.find(std::type_index(typeid(T)));
-    if (it == map_.end())
-      platform::fatal(std::string("state not managed: ") + typeid(T).name());
+    if (it == map_.end()) platform::fatal(std::string("state not managed: ") + typeid(T).name());
     return *std::any_cast<const std::shared_ptr<T>&>(it->second);
   }
 

@@ -17,9 +17,7 @@ struct Responder::Slot {
   }
 };
 
-Responder::Responder(Sink sink) : slot_(std::make_shared<Slot>()) {
-  slot_->sink = std::move(sink);
-}
+Responder::Responder(Sink sink) : slot_(std::make_shared<Slot>()) { slot_->sink = std::move(sink); }
 
 void Responder::resolve(Json value) const {
   if (slot_) slot_->answer({true, std::move(value), {}});

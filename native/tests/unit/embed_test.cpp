@@ -63,9 +63,9 @@ struct Fixture {
       blob += bytes;
     }
     for (auto& h : bundle.script_hashes) hashes.push_back(h.c_str());
-    table = std::make_unique<descriptor::AssetTable>(descriptor::AssetTable{
-        reinterpret_cast<const unsigned char*>(blob.data()), records.data(), records.size(),
-        hashes.data(), hashes.size(), no_inline});
+    table = std::make_unique<descriptor::AssetTable>(
+        descriptor::AssetTable{reinterpret_cast<const unsigned char*>(blob.data()), records.data(),
+                               records.size(), hashes.data(), hashes.size(), no_inline});
   }
 };
 

@@ -11,8 +11,8 @@ constexpr const char* kKey = "0123456789abcdef";
 constexpr const char* kPage = "tavro://localhost/index.html";
 
 TEST(InvokeGate, ReadsWellFormedCalls) {
-  auto call = shell::read_page_call(R"({"key":"0123456789abcdef","cmd":"read_file","args":{"path":"/a"}})",
-                                    kKey, kPage);
+  auto call = shell::read_page_call(
+      R"({"key":"0123456789abcdef","cmd":"read_file","args":{"path":"/a"}})", kKey, kPage);
   ASSERT_TRUE(call.has_value());
   EXPECT_EQ(call->command, "read_file");
   EXPECT_EQ(call->args, Json::parse(R"({"path":"/a"})"));
@@ -74,7 +74,12 @@ TEST(Responder, AnswersOnceAndNeverLeavesACallPending) {
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(last.ok);
 
-  { shell::Responder dropped([&](shell::Answer a) { last = std::move(a); ++answers; }); }
+  {
+    shell::Responder dropped([&](shell::Answer a) {
+      last = std::move(a);
+      ++answers;
+    });
+  }
   EXPECT_EQ(answers, 2);
   EXPECT_FALSE(last.ok);
 }

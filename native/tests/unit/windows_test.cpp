@@ -73,14 +73,16 @@ TEST(Windows, FailedCreationSkipsItsNumberAndSaysSo) {
   EXPECT_EQ(label_number(created[1].label), label_number(created[0].label) + 1);
   // Default settings: no theme is set, the zoom is 1.
   const auto log = app.log();
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.starts_with("theme"); }), 0);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.starts_with("theme"); }),
+            0);
   EXPECT_NE(std::find(log.begin(), log.end(), "zoom " + created[0].label + " 1"), log.end());
 }
 
 TEST(Windows, OpenNewWindowCommand) {
   FakeApp app;
   auto answer = std::make_shared<testing::RecordedAnswer>();
-  shell::Request missing{"open_new_window", Json::object(), "main", testing::recording_responder(answer)};
+  shell::Request missing{"open_new_window", Json::object(), "main",
+                         testing::recording_responder(answer)};
   host::open_new_window_command(app, missing);
   EXPECT_EQ(answer->answer.error,
             "invalid args `query` for command `open_new_window`: command open_new_window missing "
@@ -157,9 +159,9 @@ TEST(MenuActions, FirstMatchingRuleDecides) {
 
 TEST(MenuActions, QueriesOfWindowsOpenedWithoutAnyWindow) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"new", "?new=1"},       {"open", "?pick=file"},   {"open_folder", "?pick=folder"},
-      {"settings", "?settings=1"}, {"toggle_mode", ""}, {"toggle_sidebar", ""},
-      {"check_updates", ""},   {"save", std::nullopt},   {"New", std::nullopt},
+      {"new", "?new=1"},           {"open", "?pick=file"}, {"open_folder", "?pick=folder"},
+      {"settings", "?settings=1"}, {"toggle_mode", ""},    {"toggle_sidebar", ""},
+      {"check_updates", ""},       {"save", std::nullopt}, {"New", std::nullopt},
   };
   for (const auto& [id, query] : cases) EXPECT_EQ(menu::query_without_window(id), query) << id;
 }
@@ -170,17 +172,17 @@ TEST(MenuActions, RevealSettingsFolderCreatesItAndOpensIt) {
   manage_all(app);
   app.set_config_dir(dir / "config dir");
   std::vector<std::vector<std::string>> started;
-  platform::ScopedLauncher seam({.show_items = [](const auto&) { return true; },
-                                 .start = [&](const std::vector<std::string>& argv)
-                                     -> std::expected<void, std::string> {
-                                   started.push_back(argv);
-                                   return {};
-                                 }});
+  platform::ScopedLauncher seam(
+      {.show_items = [](const auto&) { return true; },
+       .start = [&](const std::vector<std::string>& argv) -> std::expected<void, std::string> {
+         started.push_back(argv);
+         return {};
+       }});
   menu::on_menu_event(app, "dev_config_dir");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "config dir"));
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (std::vector<std::string>{
-                            "xdg-open", "file://" + (dir / "config%20dir").string()}));
+  EXPECT_EQ(started[0],
+            (std::vector<std::string>{"xdg-open", "file://" + (dir / "config%20dir").string()}));
 }
 
 TEST(Quit, CancelClearsARequestedRestart) {
@@ -188,7 +190,8 @@ TEST(Quit, CancelClearsARequestedRestart) {
   manage_all(app);
   app.records().get<host::Lifecycle>().restart_requested = true;
   auto answer = std::make_shared<testing::RecordedAnswer>();
-  shell::Request request{"cancel_quit", Json::object(), "main", testing::recording_responder(answer)};
+  shell::Request request{"cancel_quit", Json::object(), "main",
+                         testing::recording_responder(answer)};
   host::cancel_quit_command(app, request);
   EXPECT_FALSE(app.records().get<host::Lifecycle>().restart_requested.load());
   EXPECT_TRUE(answer->answer.ok);

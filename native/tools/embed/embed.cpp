@@ -34,9 +34,7 @@ std::string compress(const std::string& bytes, int quality) {
   return out;
 }
 
-bool is_script(const std::string& key) {
-  return key.ends_with(".js") || key.ends_with(".mjs");
-}
+bool is_script(const std::string& key) { return key.ends_with(".js") || key.ends_with(".mjs"); }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),

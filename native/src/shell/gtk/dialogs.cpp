@@ -363,5 +363,4 @@ void run_dialog(const DialogUi& ui, GtkWindow* parent, DialogRequest request,
   std::make_shared<DialogRun>(ui, parent, std::move(request), std::move(answer))->show();
 }
 
-}  // namespace tavro::shell#include "platform/process.h"
-
+}  // namespace tavro::shell

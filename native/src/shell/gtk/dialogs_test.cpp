@@ -17,10 +17,10 @@
 namespace tavro::shell {
 namespace {
 
-using testing::TempDir;
 using testing::ChildResult;
 using testing::in_child;
 using testing::say;
+using testing::TempDir;
 
 const std::vector<FileFilter> kMarkdown = {{"Markdown", {"md", "markdown", "mdown", "txt"}}};
 

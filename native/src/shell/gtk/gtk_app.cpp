@@ -84,8 +84,8 @@ class GtkApp final : public Application, public AppHandle {
                  &system_prefers_dark_, nullptr);
     load_icon();
     web_context_ = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(web_context_, kScheme, &GtkApp::on_scheme_request,
-                                           this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, &GtkApp::on_scheme_request, this,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -179,8 +179,7 @@ class GtkApp final : public Application, public AppHandle {
       const gboolean dark = theme == Theme::Dark    ? TRUE
                             : theme == Theme::Light ? FALSE
                                                     : system_prefers_dark_;
-      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark,
-                   nullptr);
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
     });
   }
 
@@ -267,7 +266,8 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   std::expected<std::filesystem::path, std::string> config_dir() override {
-    std::filesystem::path dir = std::filesystem::path(g_get_user_config_dir()) / context_.identifier;
+    std::filesystem::path dir =
+        std::filesystem::path(g_get_user_config_dir()) / context_.identifier;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return std::unexpected(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
@@ -307,16 +307,17 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   std::expected<void, std::string> build_window(const WindowConfig& config) {
-    if (windows_.count(config.label)) return std::unexpected("a window labelled `" + config.label + "` already exists");
+    if (windows_.count(config.label))
+      return std::unexpected("a window labelled `" + config.label + "` already exists");
     auto entry = std::make_unique<WindowEntry>();
     entry->label = config.label;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const std::string script = page_script(key_);
     const char* allow[] = {"tavro://localhost/*", nullptr};
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
@@ -406,8 +407,7 @@ class GtkApp final : public Application, public AppHandle {
     }
     auto* bytes = new std::string(std::move(served->bytes));
     GInputStream* stream = g_memory_input_stream_new_from_data(
-        bytes->data(), static_cast<gssize>(bytes->size()),
-        [](gpointer) {});
+        bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
     g_object_set_data_full(G_OBJECT(stream), "bytes", bytes,
                            [](gpointer p) { delete static_cast<std::string*>(p); });
     WebKitURISchemeResponse* response =
@@ -415,7 +415,8 @@ class GtkApp final : public Application, public AppHandle {
     webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
-    if (served->csp) soup_message_headers_append(headers, "Content-Security-Policy", served->csp->c_str());
+    if (served->csp)
+      soup_message_headers_append(headers, "Content-Security-Policy", served->csp->c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -524,9 +525,8 @@ class GtkApp final : public Application, public AppHandle {
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(
-              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       WebKitURIRequest* req = webkit_navigation_action_get_request(action);
       const char* uri = webkit_uri_request_get_uri(req);
       const std::string origin = std::string(kAppOrigin) + "/";
@@ -546,7 +546,8 @@ class GtkApp final : public Application, public AppHandle {
     if (event == WEBKIT_LOAD_STARTED) static_cast<WindowEntry*>(data)->listeners.clear();
   }
 
-  static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
     static_cast<WindowEntry*>(data)->listeners.clear();
   }
 
