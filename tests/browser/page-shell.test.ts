@@ -54,6 +54,28 @@ describe("page shell", () => {
     expect(await canvas(current)).toBe("rgb(236, 235, 231)");
   });
 
+  it("declares the 34 font faces from files under /assets/, woff2 first", async () => {
+    current = await openPage();
+    const faces = await current.page.evaluate(() =>
+      [...document.styleSheets]
+        .flatMap((sheet) => [...sheet.cssRules])
+        .filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule)
+        .map((rule) => ({
+          family: rule.style.getPropertyValue("font-family").replace(/["']/g, ""),
+          src: rule.style.getPropertyValue("src"),
+          display: rule.style.getPropertyValue("font-display"),
+        })),
+    );
+    expect(faces.filter((f) => f.family === "IBM Plex Sans")).toHaveLength(24);
+    expect(faces.filter((f) => f.family === "IBM Plex Mono")).toHaveLength(10);
+    for (const face of faces) {
+      expect(face.src).toMatch(
+        /^url\("?\/assets\/[^")]+\.woff2"?\) format\("woff2"\), url\("?\/assets\/[^")]+\.woff"?\) format\("woff"\)$/,
+      );
+      expect(face.display).toBe("swap");
+    }
+  });
+
   it("loads the document with no inline script or style", async () => {
     current = await openPage();
     const html = await (await fetch(current.url)).text();

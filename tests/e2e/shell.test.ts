@@ -42,6 +42,14 @@ describe("the program's page", () => {
     expect(size).toEqual([1000, 680]);
   });
 
+  it("ignores the page's requests for new windows", async () => {
+    await session.execute(
+      "window.open('tavro://localhost/index.html'); window.open('https://example.org/');",
+    );
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await session.command<string[]>("GET", "/window/handles")).toHaveLength(1);
+  });
+
   it("does not zoom on Ctrl and the wheel by itself", async () => {
     const win = await waitForWindow("^Tavro$");
     execFileSync("xdotool", ["windowfocus", "--sync", win]);

@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { Session, tavroBinary } from "./webdriver";
-import { keys, waitForWindow } from "./xdo";
+import { keys, waitForWindow, windowIds } from "./xdo";
 
 function freshHome() {
   const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
@@ -40,6 +40,25 @@ describe("windows", () => {
       await session.command("POST", "/window", { handle: other });
       await session.waitFor("document.readyState === 'complete'");
       expect(await session.execute<string>("return location.search;")).toBe("?new=1");
+
+      // A menu accelerator reaches the focused window's page and no other.
+      const listen = `const done = arguments[0]; window.__heard = [];
+        window.__TAVRO_SHELL__.listen("menu", (e) => window.__heard.push(e.payload)).then(() => done(true));`;
+      await session.executeAsync(listen);
+      await session.command("POST", "/window", { handle: first });
+      await session.executeAsync(listen);
+      // Either window may take the focus; exactly that one hears the action.
+      const ids = windowIds("^Tavro$");
+      expect(ids).toHaveLength(2);
+      keys(ids[0], "ctrl+shift+e");
+      await new Promise((r) => setTimeout(r, 500));
+      const heardHere = await session.execute<string[]>("return window.__heard;");
+      await session.command("POST", "/window", { handle: other });
+      const heardThere = await session.execute<string[]>("return window.__heard;");
+      expect([heardHere, heardThere].sort((a, b) => a.length - b.length)).toEqual([
+        [],
+        ["toggle_mode"],
+      ]);
     } finally {
       await session.stop();
     }
