@@ -24,16 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using tavro::testing::TempDir;
 
-void put(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string bytes_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tavro::testing::bytes_of;
+using tavro::testing::put;
 
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
