@@ -286,6 +286,18 @@ TEST(SaveFile, HardLinksKeepSharingTheFile) {
   EXPECT_EQ(fs::hard_link_count(dir / "a.md"), 2u);
 }
 
+TEST(SaveFile, FileThisUserMayNotWriteIsRefusedAndKept) {
+  if (running_as_root()) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  put(dir / "note.md", "old");
+  fs::permissions(dir / "note.md", fs::perms::owner_read);
+  auto saved = save_file((dir / "note.md").string(), "new", "\n");
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(bytes_of(dir / "note.md"), "old");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"note.md"});
+}
+
 TEST(SaveFile, FolderThatTakesNoNewFileIsWrittenInPlace) {
   if (running_as_root()) GTEST_SKIP() << "root may create files in any folder";
   TempDir dir;

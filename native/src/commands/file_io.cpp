@@ -200,6 +200,9 @@ std::expected<void, int> write_file(std::string_view path_view, std::string_view
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) {
     if (const int refused = refusal_for(st)) return std::unexpected(refused);
+    // Replacing the directory entry needs only the folder's permission; a
+    // file this user may not write stays refused, as an overwrite would be.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::unexpected(errno);
   } else if (errno != ENOENT) {
     return overwrite_in_place(path, bytes);  // reports why the path is unusable
   }
