@@ -8,6 +8,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { build, preview } from "vite";
+import launchOptions from "../tests/browser/chromium.json" with { type: "json" };
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const pageDir = join(root, "bench", "editor");
@@ -85,18 +86,7 @@ const server = await preview({
 });
 const address = server.httpServer.address();
 const url = `http://127.0.0.1:${address.port}/`;
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: [
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+const browser = await chromium.launch(launchOptions);
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const large = await open(context, url, "large");
