@@ -252,24 +252,52 @@ void describe_chooser(int fd, GtkWindow* parent, GtkFileChooser* chooser) {
   g_slist_free(filters);
 }
 
+// Answers the next replace question, whoever asks it: the app (transient for
+// the window) or the chooser itself, when it completed the typed name to the
+// existing note (transient for the chooser; it then runs a loop of its own,
+// so the answer comes from a timer, not from the test's code).
+struct Question {
+  int fd;
+  GtkWindow* parent;
+  GtkResponseType response;
+  bool asked = false;
+};
+
+gboolean answer_question(gpointer data) {
+  auto* q = static_cast<Question*>(data);
+  auto* dialog = find_toplevel<GtkWidget>(GTK_TYPE_MESSAGE_DIALOG);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  const bool ours =
+      owner == q->parent || (owner && gtk_window_get_transient_for(owner) == q->parent);
+  say(q->fd, std::string("question transient ") + (ours ? "yes" : "no"));
+  q->asked = true;
+  gtk_dialog_response(GTK_DIALOG(dialog), q->response);
+  return G_SOURCE_REMOVE;
+}
+
 // Types a name into the save chooser and presses Save. A press while the
 // chooser is still reading its folder can go unheeded, so, as a user would,
 // it presses again until the chooser goes away.
-void accept(GtkFileChooser* chooser);
+// Pressing stops once a question has been asked about the press.
+void accept(GtkFileChooser* chooser, const bool* asked = nullptr);
 
-void choose(GtkFileChooser* chooser, const std::string& folder, const std::string& name) {
+void choose(GtkFileChooser* chooser, const std::string& folder, const std::string& name,
+            const bool* asked = nullptr) {
   gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   gtk_file_chooser_set_current_name(chooser, name.c_str());
-  accept(chooser);
+  accept(chooser, asked);
 }
 
-void accept(GtkFileChooser* chooser) {
+void accept(GtkFileChooser* chooser, const bool* asked) {
   g_object_ref(chooser);
-  for (int i = 0; i < 20 && gtk_widget_get_visible(GTK_WIDGET(chooser)); ++i) {
+  for (int i = 0; i < 20 && gtk_widget_get_visible(GTK_WIDGET(chooser)) && !(asked && *asked);
+       ++i) {
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     wait_until([&] {
-      return !gtk_widget_get_visible(GTK_WIDGET(chooser)) || std::chrono::steady_clock::now() > end;
+      return !gtk_widget_get_visible(GTK_WIDGET(chooser)) || (asked && *asked) ||
+             std::chrono::steady_clock::now() > end;
     });
   }
   g_object_unref(chooser);
@@ -320,17 +348,18 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
            "/Untitled.md\"\n"},
       {"save a typed name onto an existing note, replaced", save,
        [](int fd, GtkWindow* parent, const std::string& f) {
-         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken");
-         auto* q = wait_for(GTK_TYPE_MESSAGE_DIALOG);
-         say(fd, std::string("question transient ") +
-                     (gtk_window_get_transient_for(GTK_WINDOW(q)) == parent ? "yes" : "no"));
-         gtk_dialog_response(GTK_DIALOG(q), GTK_RESPONSE_ACCEPT);
+         Question q{fd, parent, GTK_RESPONSE_ACCEPT};
+         const guint timer = g_timeout_add(50, answer_question, &q);
+         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken", &q.asked);
+         if (!wait_until([&] { return q.asked; })) g_source_remove(timer);
        },
        "question transient yes\nanswer \"" + folder + "/taken.md\"\n"},
       {"save a typed name onto an existing note, declined", save,
-       [](int fd, GtkWindow*, const std::string& f) {
-         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken");
-         gtk_dialog_response(GTK_DIALOG(wait_for(GTK_TYPE_MESSAGE_DIALOG)), GTK_RESPONSE_CANCEL);
+       [](int fd, GtkWindow* parent, const std::string& f) {
+         Question q{fd, parent, GTK_RESPONSE_CANCEL};
+         const guint timer = g_timeout_add(50, answer_question, &q);
+         choose(GTK_FILE_CHOOSER(wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG)), f, "taken", &q.asked);
+         if (!wait_until([&] { return q.asked; })) g_source_remove(timer);
          // The chooser comes back with the completed name.
          GtkWidget* again = nullptr;
          wait_until([&] {
@@ -344,7 +373,7 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
          say(fd, again ? "chooser again" : "no chooser");
          if (again) gtk_dialog_response(GTK_DIALOG(again), GTK_RESPONSE_CANCEL);
        },
-       "chooser again\nanswer null\n"},
+       "question transient yes\nchooser again\nanswer null\n"},
   };
   for (const Case& c : cases) {
     const ChildResult r = in_child([&](int fd) { chooser_child(fd, c.request, folder, c.act); });
