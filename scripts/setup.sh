@@ -28,6 +28,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+# The page's build tools need npm 11 (older ones cannot install them).
+if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo npm install -g npm@11 --no-audit --no-fund
+fi
+
 # npm packages: reinstall only when the lock file changed since the last run.
 stamp=node_modules/.tavro-lock-stamp
 if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
