@@ -10,6 +10,17 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // One stylesheet for the page, modules loaded on demand included.
+    cssCodeSplit: false,
+    rollupOptions: {
+      output: {
+        // The one stylesheet keeps the entry's name: "/assets/index-<hash>.css".
+        assetFileNames: (asset) =>
+          asset.names.includes("style.css")
+            ? "assets/index-[hash][extname]"
+            : "assets/[name]-[hash][extname]",
+      },
+    },
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 4096,
   },

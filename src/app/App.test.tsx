@@ -3,9 +3,15 @@
 import { EditorView } from "@codemirror/view";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeShell } from "../shell/fakeShell";
 import { App } from "./App";
+
+// The editor is loaded on demand in the page; here it is simply there.
+vi.mock("../workspace/LazyEditor", async () => ({
+  LazyEditor: (await import("../editor")).Editor,
+  preloadEditor: () => undefined,
+}));
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import type { EditorHandle, EditorMode } from "../editor";
 import { ConfirmDialog } from "../workspace/ConfirmDialog";
 import type { FileTreeHandle } from "../workspace/types";
+import { preloadEditor } from "../workspace/LazyEditor";
 import { WelcomeScreen } from "../workspace/WelcomeScreen";
 import { WorkspaceLayout } from "../workspace/WorkspaceLayout";
 import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "./actions";
@@ -159,6 +160,13 @@ export function App() {
   }, [controller]);
 
   useEffect(() => applyThemeAttribute(state.settings.theme), [state.settings.theme]);
+
+  // The editor arrives as a module of its own: fetched once the window has
+  // started, so it is there when the first document opens.
+  useEffect(() => {
+    const timer = setTimeout(preloadEditor, 0);
+    return () => clearTimeout(timer);
+  }, []);
 
   useSubscriptions(() => [
     bridge.listenMenu(dispatchAction),

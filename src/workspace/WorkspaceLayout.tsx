@@ -1,5 +1,6 @@
 import type { Ref } from "react";
-import { Editor, type EditorHandle, type EditorMode } from "../editor";
+import type { EditorHandle, EditorMode } from "../editor";
+import { LazyEditor as Editor } from "./LazyEditor";
 import type { TextWidth, TreeNode } from "../app/records";
 import type { OpenDocument, SaveStatus } from "../app/state";
 import { dragRegion } from "./dragRegion";

@@ -9,6 +9,12 @@ import { ViewModeToggle } from "./ViewModeToggle";
 import { WelcomeScreen } from "./WelcomeScreen";
 import { WorkspaceLayout, type WorkspaceLayoutProps } from "./WorkspaceLayout";
 
+// The editor is loaded on demand in the page; here it is simply there.
+vi.mock("./LazyEditor", async () => ({
+  LazyEditor: (await import("../editor")).Editor,
+  preloadEditor: () => undefined,
+}));
+
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const roots: Root[] = [];

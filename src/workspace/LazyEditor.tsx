@@ -1,0 +1,22 @@
+// The editor is a module of its own, fetched when a document first needs it
+// (and ahead of that once the window has started), so that a window starts
+// without parsing it.
+import { forwardRef, lazy, Suspense } from "react";
+import type { EditorHandle, EditorProps } from "../editor";
+
+const loadEditor = () => import("../editor");
+
+const EditorModule = lazy(() => loadEditor().then((m) => ({ default: m.Editor })));
+
+export const LazyEditor = forwardRef<EditorHandle, EditorProps>(function LazyEditor(props, ref) {
+  return (
+    <Suspense fallback={null}>
+      <EditorModule ref={ref} {...props} />
+    </Suspense>
+  );
+});
+
+/** Starts fetching the editor without waiting for it. */
+export function preloadEditor(): void {
+  void loadEditor();
+}
