@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "commands/args.h"
-#include "commands/file_io.h"
 #include "commands/utf8.h"
+#include "platform/file_io.h"
 #include "platform/os_error.h"
 
 namespace tavro::commands {
@@ -32,10 +32,10 @@ Json file_content_json(FileContent content) {
 }
 
 std::expected<FileContent, std::string> read_file(std::string_view path) {
-  auto bytes = read_regular_file(path);
+  auto bytes = platform::read_regular_file(path);
   if (!bytes) return std::unexpected(platform::os_error_text(bytes.error()));
   FileContent content;
-  content.writable = may_write(path);
+  content.writable = platform::may_write(path);
   if (looks_binary(*bytes) || !is_valid_utf8(*bytes)) {
     content.text = utf8_lossy(*bytes);
     content.writable = false;
@@ -71,8 +71,9 @@ std::expected<void, std::string> save_file(std::string_view path, std::string_vi
                                            std::string_view eol) {
   const std::string bytes = text_for_disk(text, eol);
   // Writing the same bytes again would only wake the change watchers.
-  if (const auto current = read_regular_file(path); current && *current == bytes) return {};
-  if (auto written = write_file(path, bytes); !written)
+  if (const auto current = platform::read_regular_file(path); current && *current == bytes)
+    return {};
+  if (auto written = platform::write_file(path, bytes); !written)
     return std::unexpected(platform::os_error_text(written.error()));
   return {};
 }

@@ -11,14 +11,12 @@
 
 #include "commands/args.h"
 #include "commands/names.h"
+#include "platform/file_io.h"
 #include "platform/file_manager.h"
 #include "platform/os_error.h"
 
 namespace tavro::commands {
 namespace {
-
-// C calls would silently stop at an embedded NUL and act on another path.
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 std::string already_exists(std::string_view path) { return name_of_path(path) + " already exists"; }
 
@@ -73,7 +71,7 @@ void answer_null(const shell::Responder& responder, const std::expected<void, st
 
 std::expected<void, std::string> create_file(std::string_view path) {
   if (auto valid = validate_name(name_of_path(path)); !valid) return valid;
-  if (holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
+  if (platform::holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
   const std::string p(path);
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return std::unexpected(failure_text(path, errno));
@@ -83,7 +81,7 @@ std::expected<void, std::string> create_file(std::string_view path) {
 
 std::expected<void, std::string> create_dir(std::string_view path) {
   if (auto valid = validate_name(name_of_path(path)); !valid) return valid;
-  if (holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
+  if (platform::holds_nul(path)) return std::unexpected(platform::os_error_text(EINVAL));
   const std::string p(path);
   if (::mkdir(p.c_str(), 0777) != 0) return std::unexpected(failure_text(path, errno));
   return {};
@@ -98,7 +96,7 @@ std::expected<void, std::string> rename_path(std::string_view from_view, std::st
   if (to_parts.size() > from_parts.size() &&
       std::equal(from_parts.begin(), from_parts.end(), to_parts.begin()))
     return std::unexpected(std::string("Can't move a folder into itself"));
-  if (holds_nul(from_view) || holds_nul(to_view))
+  if (platform::holds_nul(from_view) || platform::holds_nul(to_view))
     return std::unexpected(platform::os_error_text(EINVAL));
 
   const std::string from(from_view), to(to_view);

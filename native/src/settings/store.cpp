@@ -3,7 +3,8 @@
 #include <mutex>
 
 #include "menu/build_menu.h"
-#include "settings/file_io.h"
+#include "platform/file_io.h"
+#include "platform/os_error.h"
 #include "settings/reader.h"
 #include "settings/writer.h"
 
@@ -40,7 +41,7 @@ std::expected<std::filesystem::path, std::string> settings_path(shell::AppHandle
 Settings load_settings(shell::AppHandle& app) {
   const auto path = settings_path(app);
   if (!path) return {};
-  const auto text = read_whole_file(*path);
+  const auto text = platform::read_regular_file(path->string());
   if (!text) return {};
   return read_settings_text(*text).value_or(Settings{});
 }
@@ -59,8 +60,11 @@ std::expected<void, std::string> save_settings(shell::AppHandle& app, const Sett
   const Settings old = load_settings(app);
   const auto path = settings_path(app);
   if (!path) return std::unexpected(path.error());
-  auto written = replace_file(*path, pretty_form(settings));
-  if (!written) return written;
+  // Through a temporary file renamed over the old one: a crash never leaves
+  // a torn settings file, and a folder or an unwritable file in its place is
+  // refused before anything changes.
+  if (auto written = platform::write_file(path->string(), pretty_form(settings)); !written)
+    return std::unexpected(platform::os_error_text(written.error()));
   apply_theme(app, settings.theme);
   apply_zoom(app, settings.zoom);
   if (settings.developer_mode != old.developer_mode)

@@ -1,4 +1,4 @@
-#include "commands/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,8 @@
 #include <optional>
 #include <random>
 
-namespace tavro::commands {
+namespace tavro::platform {
 namespace {
-
-// C calls would silently stop at an embedded NUL and act on another path.
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 int refusal_for(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -147,6 +144,8 @@ Outcome replace_through_temporary(const std::string& target, std::string_view by
 
 }  // namespace
 
+bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 std::expected<std::string, int> read_regular_file(std::string_view path_view) {
   if (holds_nul(path_view)) return std::unexpected(EINVAL);
   const std::string path(path_view);
@@ -220,4 +219,4 @@ std::expected<void, int> write_file(std::string_view path_view, std::string_view
   return overwrite_in_place(path, bytes);
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::platform

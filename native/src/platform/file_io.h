@@ -1,5 +1,6 @@
 #pragma once
-// Reading and writing whole documents. Errors are the system's error numbers.
+// Reading and writing whole files (notes, settings). Errors are the system's
+// error numbers.
 //
 // Reads never block: anything that is not a regular file (a folder, a pipe, a
 // device, a socket) is refused before a byte is read. Writes replace the file
@@ -8,7 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::commands {
+namespace tavro::platform {
+
+// True when the path holds a NUL byte: system calls would stop there and act
+// on another path.
+bool holds_nul(std::string_view path);
 
 // The whole content of the regular file at path (links followed). EISDIR for
 // a folder, EINVAL for any other kind of item.
@@ -34,4 +39,4 @@ bool may_write(std::string_view path);
 // folder of a new file is not created.
 std::expected<void, int> write_file(std::string_view path, std::string_view bytes);
 
-}  // namespace tavro::commands
+}  // namespace tavro::platform
