@@ -214,6 +214,32 @@ describe("opening and saving", () => {
     expect(w.status()).toBe("unsaved");
   });
 
+  test.each([
+    { finishes: "the first write first", order: [0, 1] },
+    { finishes: "the second write first", order: [1, 0] },
+  ])(
+    "overlapping saves of one path stay saving until the last ends: $finishes",
+    async ({ order }) => {
+      const w = harness({ "/n/a.md": { text: "a\n" } });
+      await flows.openFile(w.ctx, "/n/a.md");
+      const gates = [deferred(), deferred()];
+      const saves = [];
+      for (const [i, text] of ["ab\n", "abc\n"].entries()) {
+        flows.changeText(w.ctx, text);
+        w.h.gate = gates[i];
+        saves.push(flows.saveActive(w.ctx));
+        await tick();
+      }
+      gates[order[0]].resolve();
+      await saves[order[0]];
+      expect(w.status()).toBe("saving");
+      gates[order[1]].resolve();
+      await saves[order[1]];
+      expect(w.status()).not.toBe("saving");
+      expect(w.h.state.savingPaths.size).toBe(0);
+    },
+  );
+
   test("a read-only document is not saved, but Save As writes it and it stays read-only", async () => {
     const w = harness({ "/n/ro.md": { text: "r\n", writable: false } });
     await flows.openFile(w.ctx, "/n/ro.md");
@@ -318,6 +344,26 @@ describe("one tab per file", () => {
     expect(w.tabs()).toEqual(["/n/b.md"]);
     expect(w.active()).toMatchObject({ path: "/n/b.md", text: "a", saved: "a" });
     expect(w.disk.get("/n/b.md")?.text).toBe("a");
+  });
+
+  test("Save As onto an open clean document that gains edits during the write leaves them there", async () => {
+    const w = await twoTabs("b");
+    w.h.gate = deferred();
+    const gate = w.h.gate;
+    const saving = flows.saveActiveAs(w.ctx);
+    await tick();
+    expect(w.calls).toContain("saveFile /n/b.md");
+    w.h.state = { ...w.h.state, activePath: "/n/b.md" };
+    flows.changeText(w.ctx, "b typed meanwhile");
+    w.h.state = { ...w.h.state, activePath: "/n/a.md" };
+    gate.resolve();
+    await saving;
+    expect(w.tabs()).toEqual(["/n/a.md", "/n/b.md"]);
+    expect(w.doc("/n/b.md")).toMatchObject({ text: "b typed meanwhile", diskChanged: true });
+    expect(w.active()).toMatchObject({ path: "/n/a.md", text: "a" });
+    expect(w.disk.get("/n/b.md")?.text).toBe("a");
+    expect(w.h.state.savingPaths.size).toBe(0);
+    expect(w.toasts).toEqual(["b.md is open with unsaved changes. Save or close it first."]);
   });
 
   test("Save As onto an open dirty document is refused with a message", async () => {

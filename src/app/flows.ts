@@ -28,6 +28,7 @@ import {
 import { baseName } from "./paths";
 import {
   activeDocOf,
+  countSaving,
   isDirty,
   isEmptyWindow,
   type OpenDocument,
@@ -109,40 +110,46 @@ export function changeText(ctx: FlowContext, text: string): void {
   );
 }
 
-const withoutPath = (paths: ReadonlySet<string>, path: string) => {
-  const next = new Set(paths);
-  next.delete(path);
-  return next;
-};
-
 /**
  * Writes the document's text, as the caller read it, to `path`. Keys typed
  * while the write is pending stay: the document takes the written text as
  * its saved text only. A target held by another open document is taken over
- * when that one is clean and refused (false) when it has unsaved edits.
+ * when that one is clean and refused (false) when it has unsaved edits, both
+ * before the write and when it ends: edits typed into the holder while the
+ * write was pending stay in the holder, which is then marked changed on disk.
  */
 export async function writeDocument(
   ctx: FlowContext,
   doc: OpenDocument,
   path: string,
 ): Promise<boolean> {
-  if (path !== doc.path) {
-    const holder = ctx.state().docs.find((d) => d.path === path);
-    if (holder && isDirty(holder)) {
-      ctx.showToast(occupiedTargetMessage(holder.name));
-      return false;
-    }
-  }
+  const dirtyHolder = (docs: readonly OpenDocument[]) =>
+    path === doc.path ? undefined : docs.find((d) => d.path === path && isDirty(d));
+  const refuse = (holder: OpenDocument) => {
+    ctx.showToast(occupiedTargetMessage(holder.name));
+    return false;
+  };
+  const before = dirtyHolder(ctx.state().docs);
+  if (before) return refuse(before);
   const t = doc.text;
-  ctx.update((s) => ({ ...s, savingPaths: new Set(s.savingPaths).add(doc.path) }));
+  ctx.update((s) => ({ ...s, savingPaths: countSaving(s.savingPaths, doc.path, 1) }));
   try {
     await ctx.bridge.saveFile(path, t, doc.eol);
   } catch (error) {
-    ctx.update((s) => ({ ...s, savingPaths: withoutPath(s.savingPaths, doc.path) }));
+    ctx.update((s) => ({ ...s, savingPaths: countSaving(s.savingPaths, doc.path, -1) }));
     throw error;
   }
   const name = baseName(path);
+  const after = dirtyHolder(ctx.state().docs);
   ctx.update((s) => {
+    const savingPaths = countSaving(s.savingPaths, doc.path, -1);
+    // Decided again on the state being changed, so a holder's edits are never dropped.
+    if (after || dirtyHolder(s.docs))
+      return {
+        ...s,
+        docs: changeDoc(s.docs, path, (d) => (isDirty(d) ? { ...d, diskChanged: true } : d)),
+        savingPaths,
+      };
     const others = s.docs.filter((d) => d.path !== path || d.path === doc.path);
     return {
       ...s,
@@ -155,9 +162,10 @@ export async function writeDocument(
         diskChanged: false,
       })),
       activePath: s.activePath === doc.path ? path : s.activePath,
-      savingPaths: withoutPath(s.savingPaths, doc.path),
+      savingPaths,
     };
   });
+  if (after) return refuse(after);
   if (doc.untitled || path !== doc.path) ctx.addRecent(path, name, true);
   return true;
 }

@@ -37,7 +37,7 @@ describe("save status", () => {
     },
   ])("$name → $status", ({ active, saving, status }) => {
     const docs = active ? [active] : [];
-    const savingPaths = new Set(saving ? ["/n/note.md"] : []);
+    const savingPaths = new Map(saving ? [["/n/note.md", 1]] : []);
     expect(saveStatusOf(active, savingPaths, dirtyPathsOf(docs))).toBe(status);
   });
 });

@@ -41,8 +41,8 @@ export interface WindowState {
   activePath: string | null;
   mode: EditorMode;
   sidebarCollapsed: boolean;
-  /** Paths whose write is pending. */
-  savingPaths: ReadonlySet<string>;
+  /** Paths whose write is pending, with the number of writes pending for each. */
+  savingPaths: ReadonlyMap<string, number>;
   confirmRequest: ConfirmRequest | null;
   toast: string | null;
   settings: Settings;
@@ -57,7 +57,7 @@ export const initialWindowState: WindowState = Object.freeze({
   activePath: null,
   mode: "rendered",
   sidebarCollapsed: false,
-  savingPaths: new Set<string>(),
+  savingPaths: new Map<string, number>(),
   confirmRequest: null,
   toast: null,
   settings: defaultSettings,
@@ -71,6 +71,19 @@ export type StateSnapshot = Pick<WindowState, "root" | "docs" | "activePath" | "
 export type SaveStatus = "saved" | "unsaved" | "saving" | "readonly" | "conflict";
 
 export const isDirty = (doc: OpenDocument): boolean => doc.text !== doc.saved;
+
+/** `savingPaths` with one more (`by` 1) or one fewer (`by` -1) write pending for `path`. */
+export function countSaving(
+  savingPaths: ReadonlyMap<string, number>,
+  path: string,
+  by: 1 | -1,
+): ReadonlyMap<string, number> {
+  const next = new Map(savingPaths);
+  const count = (next.get(path) ?? 0) + by;
+  if (count > 0) next.set(path, count);
+  else next.delete(path);
+  return next;
+}
 
 export function activeDocOf(docs: readonly OpenDocument[], activePath: string | null) {
   return activePath === null ? null : (docs.find((d) => d.path === activePath) ?? null);
@@ -86,7 +99,7 @@ export function isEmptyWindow(state: Pick<StateSnapshot, "root" | "docs">): bool
 
 export function saveStatusOf(
   activeDoc: OpenDocument | null,
-  savingPaths: ReadonlySet<string>,
+  savingPaths: ReadonlyMap<string, number>,
   dirtyPaths: ReadonlySet<string>,
 ): SaveStatus {
   if (!activeDoc) return "saved";
