@@ -1,5 +1,6 @@
 // The controller inside the shell, driven through a fake of the shell's
 // page-side global: menu events, keys, settings events and the window title.
+import { undo } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
@@ -122,6 +123,18 @@ describe("App inside the shell", () => {
     expect(pressed()).toBe("Aa");
     expect(key({ key: "E", ctrlKey: true, shiftKey: true })).toBe(true);
     expect(pressed()).toBe("</>");
+  });
+
+  test("undo reaches the edits made before Save As gave the note a new path", async () => {
+    shell.answers.set("shell:dialog_save", () => "/notes/b.md");
+    await menu("open");
+    type("x");
+    await menu("save_as");
+    expect(saves()).toEqual([{ path: "/notes/b.md", text: "xone\ntwo\n", eol: "\r\n" }]);
+    expect(document.title).toBe("b.md — Tavro");
+    act(() => void undo(editor()));
+    expect(editor().state.doc.toString()).toBe("one\ntwo\n");
+    expect(document.title).toBe("• b.md — Tavro");
   });
 
   test("settings from another window set the text width and theme", async () => {

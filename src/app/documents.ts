@@ -9,15 +9,28 @@ import type { OpenDocument } from "./state";
 /** The editor and the state hold LF text only; the file's own ending lives in `eol`. */
 export const toLF = (text: string): string => text.replace(/\r\n/g, "\n");
 
+let documentCount = 0;
+/** A document id not given before in this page. */
+const newDocumentId = () => `doc-${++documentCount}`;
+
 export function documentFromFile(path: string, file: FileContent): OpenDocument {
   const text = toLF(file.text);
-  return { path, name: baseName(path), saved: text, text, writable: file.writable, eol: file.eol };
+  return {
+    id: newDocumentId(),
+    path,
+    name: baseName(path),
+    saved: text,
+    text,
+    writable: file.writable,
+    eol: file.eol,
+  };
 }
 
 export const untitledName = "Untitled.md";
 
 export function untitledDocument(n: number): OpenDocument {
   return {
+    id: newDocumentId(),
     path: `untitled-${n}`,
     name: untitledName,
     saved: "",

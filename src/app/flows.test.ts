@@ -43,6 +43,8 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     gate: null as ReturnType<typeof deferred> | null,
     failWrites: false,
     newNotes: 0,
+    /** Every document id the window has held. */
+    ids: new Set<string>(),
     disk,
   };
   let untitled = 0;
@@ -87,7 +89,10 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     bridge,
     isNative: () => options.native ?? false,
     state: () => h.state,
-    update: (change) => (h.state = change(h.state)),
+    update: (change) => {
+      h.state = change(h.state);
+      for (const d of h.state.docs) h.ids.add(d.id);
+    },
     askConfirm: confirm.askConfirm,
     showToast: (text) => h.toasts.push(text),
     nextUntitledNumber: () => ++untitled,
@@ -173,6 +178,23 @@ describe("opening and saving", () => {
     await flows.saveActiveAs(w.ctx);
     expect(w.calls).toEqual(["pickSavePath Untitled.md", "pickSavePath Untitled.md"]);
     expect(w.active()).toMatchObject({ path: "untitled-1", text: "x", untitled: true });
+  });
+
+  test("a document keeps its id under a new path; every document has its own", async () => {
+    const w = harness({ "/n/a.md": { text: "a" } });
+    flows.newUntitled(w.ctx);
+    const id = w.active()!.id;
+    flows.changeText(w.ctx, "x");
+    w.h.savePath = "/n/x.md";
+    await flows.saveActive(w.ctx);
+    w.h.savePath = "/n/y.md";
+    await flows.saveActiveAs(w.ctx);
+    expect(w.active()).toMatchObject({ id, path: "/n/y.md" });
+    await flows.openTab(w.ctx, "/n/a.md");
+    await flows.openFile(w.ctx, "/n/y.md");
+    flows.newUntitled(w.ctx);
+    // The untitled note (saved twice), a.md, y.md opened afresh, a new untitled note.
+    expect(w.ids.size).toBe(4);
   });
 
   test("untitled documents count on: untitled-1, then untitled-2 after the first was saved", async () => {
@@ -340,9 +362,10 @@ describe("one tab per file", () => {
 
   test("Save As onto an open clean document takes over its tab", async () => {
     const w = await twoTabs("b");
+    const id = w.active()!.id;
     await flows.saveActiveAs(w.ctx);
     expect(w.tabs()).toEqual(["/n/b.md"]);
-    expect(w.active()).toMatchObject({ path: "/n/b.md", text: "a", saved: "a" });
+    expect(w.active()).toMatchObject({ id, path: "/n/b.md", text: "a", saved: "a" });
     expect(w.disk.get("/n/b.md")?.text).toBe("a");
   });
 

@@ -2,6 +2,7 @@ import { describe, expect, test } from "vitest";
 import { dirtyPathsOf, saveStatusOf, windowTitle, type OpenDocument } from "./state";
 
 const doc = (change: Partial<OpenDocument> = {}): OpenDocument => ({
+  id: "doc-1",
   path: "/n/note.md",
   name: "note.md",
   saved: "a",

@@ -12,6 +12,12 @@ import {
 
 /** One open document of a window. `saved` and `text` hold LF line endings only. */
 export interface OpenDocument {
+  /**
+   * Which document this is, for the life of the page: kept when the document
+   * is saved under a new path, so its undo history goes with it; never shared
+   * by two documents, so undo never carries text from one into another.
+   */
+  id: string;
   /** The page path of its file, or "untitled-<n>" for a document never saved. */
   path: string;
   /** The tab and title name. */

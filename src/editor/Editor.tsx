@@ -13,7 +13,11 @@ import type { EditorCallbacks, EditorHandle, EditorMode } from "./types";
 import "./editor.css";
 
 export interface EditorProps {
-  /** Identity of the shown document (its path). */
+  /**
+   * Identity of the shown document. A new key is another document: its text
+   * replaces the view's and the undo history starts afresh. The owner keeps
+   * the key when the same document is renamed or saved under a new path.
+   */
   docKey: string;
   /** The document's text; CR LF is taken in as LF. */
   value: string;

@@ -42,7 +42,7 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
     <div className="editor-scroll" data-width={textWidth}>
       <Editor
         ref={props.editorRef}
-        docKey={activeDoc.path}
+        docKey={activeDoc.id}
         value={activeDoc.text}
         mode={mode}
         editable={activeDoc.writable}

@@ -41,6 +41,7 @@ const mouseDown = (el: EventTarget) =>
   });
 
 const doc = (path: string, change: Partial<OpenDocument> = {}): OpenDocument => ({
+  id: path,
   path,
   name: path.slice(path.lastIndexOf("/") + 1),
   saved: "",
