@@ -1,4 +1,6 @@
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
+import { createPortal } from "react-dom";
+import { cycleFocus, holdFocus, inertOutside } from "./modal";
 import "./views.css";
 
 /** The answer of the confirm dialog. */
@@ -25,17 +27,35 @@ export interface ConfirmDialogProps {
 /**
  * A modal question with three answers. The save button takes the focus, so
  * Enter chooses it; a mouse-down outside the box cancels; Escape does nothing.
+ * Shown over the whole page (a child of the body): while it is, the rest of
+ * the page is inert and the focus stays inside the box, Tab and Shift+Tab
+ * cycling through its buttons. The focus then returns to where it was.
  */
 export function ConfirmDialog({
   message,
   onChoose,
   labels = defaultConfirmLabels,
 }: ConfirmDialogProps) {
+  const scrimRef = useRef<HTMLDivElement>(null);
+  const boxRef = useRef<HTMLDivElement>(null);
   const saveRef = useRef<HTMLButtonElement>(null);
-  useEffect(() => saveRef.current?.focus(), []);
-  return (
+  // Before the browser paints or any frame callback runs, so that an editor
+  // mounting in the same update never gets the keyboard.
+  useLayoutEffect(() => {
+    const before = document.activeElement;
+    const restore = inertOutside(scrimRef.current!);
+    const release = holdFocus(boxRef.current!, () => saveRef.current);
+    saveRef.current?.focus();
+    return () => {
+      release();
+      restore();
+      if (before instanceof HTMLElement && before.isConnected) before.focus();
+    };
+  }, []);
+  return createPortal(
     <div
       className="modal-scrim"
+      ref={scrimRef}
       onMouseDown={(e) => {
         if (e.target === e.currentTarget) onChoose("cancel");
       }}
@@ -44,7 +64,11 @@ export function ConfirmDialog({
         className="modal"
         role="dialog"
         aria-modal="true"
+        ref={boxRef}
         onMouseDown={(e) => e.stopPropagation()}
+        onKeyDown={(e) => {
+          if (cycleFocus(e.currentTarget, e.nativeEvent)) e.preventDefault();
+        }}
       >
         <div className="modal-msg">{message}</div>
         <div className="modal-actions">
@@ -65,6 +89,7 @@ export function ConfirmDialog({
           </button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

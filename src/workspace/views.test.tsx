@@ -2,6 +2,7 @@ import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { OpenDocument, SaveStatus } from "../app/state";
+import { Editor } from "../editor";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
 import { TabStrip } from "./TabStrip";
@@ -235,36 +236,116 @@ test("ViewModeToggle shows the pressed mode and reports a choice", () => {
 describe("ConfirmDialog", () => {
   test("the save button has the focus; a mouse-down outside the box cancels, inside does not", () => {
     const onChoose = vi.fn();
-    const el = render(<ConfirmDialog message="Save before closing?" onChoose={onChoose} />);
-    expect($$(el, ".modal-actions > *").map((b) => b.textContent)).toEqual([
+    render(<ConfirmDialog message="Save before closing?" onChoose={onChoose} />);
+    expect($$(document, ".modal-actions > *").map((b) => b.textContent)).toEqual([
       "Don't Save",
       "",
       "Cancel",
       "Save",
     ]);
     expect(document.activeElement?.textContent).toBe("Save");
-    mouseDown($(el, ".modal-msg")!);
+    mouseDown($(document, ".modal-msg")!);
     expect(onChoose).not.toHaveBeenCalled();
-    mouseDown($(el, ".modal-scrim")!);
+    mouseDown($(document, ".modal-scrim")!);
     expect(onChoose).toHaveBeenCalledWith("cancel");
   });
 
   test("labels without a cancel text keep Cancel; each button answers its choice", () => {
     const onChoose = vi.fn();
-    const el = render(
+    render(
       <ConfirmDialog
         message="?"
         labels={{ discard: "Reload from Disk", save: "Overwrite" }}
         onChoose={onChoose}
       />,
     );
-    for (const b of $$(el, "button")) click(b);
-    expect($$(el, "button").map((b) => b.textContent)).toEqual([
+    for (const b of $$(document, "button")) click(b);
+    expect($$(document, "button").map((b) => b.textContent)).toEqual([
       "Reload from Disk",
       "Cancel",
       "Overwrite",
     ]);
     expect(onChoose.mock.calls.map((c) => c[0])).toEqual(["discard", "cancel", "save"]);
+  });
+
+  describe("modal to the keyboard", () => {
+    /** A note in an editor with a button beside it, and the question over them while `asking`. */
+    function scene() {
+      const container = document.createElement("div");
+      document.body.appendChild(container);
+      const root = createRoot(container);
+      roots.push(root);
+      const onChange = vi.fn();
+      const show = (asking: boolean) =>
+        act(() =>
+          root.render(
+            <div className="app">
+              <button type="button">behind</button>
+              <Editor
+                docKey="a"
+                value="note"
+                mode="code"
+                editable
+                onChange={onChange}
+                onSave={vi.fn()}
+              />
+              {asking && <ConfirmDialog message="?" onChoose={vi.fn()} />}
+            </div>,
+          ),
+        );
+      return { container, onChange, show };
+    }
+    const frame = () =>
+      act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    const focused = () => document.activeElement?.textContent;
+    const tab = (shiftKey = false) =>
+      act(() => {
+        document.activeElement!.dispatchEvent(
+          new KeyboardEvent("keydown", { key: "Tab", shiftKey, bubbles: true, cancelable: true }),
+        );
+      });
+
+    test("an editor that mounts with the dialog does not take the focus; the page behind is inert", async () => {
+      const { container, show } = scene();
+      show(true);
+      await frame();
+      await frame();
+      expect(focused()).toBe("Save");
+      expect(container.inert).toBe(true);
+      expect($(document, ".modal-scrim")!.closest("[inert]")).toBeNull();
+      // Focus given to the page behind from a script comes back to the dialog.
+      act(() => $(container, ".cm-content")!.focus());
+      expect(focused()).toBe("Save");
+    });
+
+    test("Tab and Shift+Tab cycle through the buttons and never leave the box", () => {
+      const { show } = scene();
+      show(true);
+      const seen = [focused()];
+      for (let i = 0; i < 4; i++) {
+        tab();
+        seen.push(focused());
+      }
+      for (let i = 0; i < 4; i++) {
+        tab(true);
+        seen.push(focused());
+      }
+      expect(seen).toEqual([
+        ...["Save", "Don't Save", "Cancel", "Save", "Don't Save"],
+        ...["Save", "Cancel", "Don't Save", "Save"],
+      ]);
+    });
+
+    test("once answered, the page is live again and the focus is back where it was", () => {
+      const { container, show } = scene();
+      show(false);
+      act(() => $(container, "button")!.focus());
+      show(true);
+      expect(focused()).toBe("Save");
+      show(false);
+      expect(container.inert).toBe(false);
+      expect(focused()).toBe("behind");
+    });
   });
 });
 

@@ -1,7 +1,10 @@
-// Serves the built page (`dist`) on a loopback port and opens it in Debian's
-// Chromium through playwright-core.
+// Serves the built page (`dist`), or a test page from the sources, on a
+// loopback port and opens it in Debian's Chromium through playwright-core.
 import { chromium, type Browser, type Page } from "playwright-core";
-import { preview, type PreviewServer } from "vite";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createServer, preview, type PreviewServer, type ViteDevServer } from "vite";
 // Debian's Chromium, kept off the network it cannot reach here.
 import launchOptions from "./chromium.json";
 
@@ -12,15 +15,48 @@ export interface PageUnderTest {
   close(): Promise<void>;
 }
 
-export async function openPage(
-  options: { colorScheme?: "light" | "dark"; width?: number; height?: number } = {},
-): Promise<PageUnderTest> {
+interface Served {
+  port: number;
+  close(): Promise<void>;
+}
+
+/** The built page, as the program embeds it. */
+async function serveBuilt(): Promise<Served> {
   const server: PreviewServer = await preview({
     preview: { port: 0, host: "127.0.0.1", strictPort: false },
     logLevel: "silent",
   });
-  const address = server.httpServer.address();
-  const port = typeof address === "object" && address ? address.port : 0;
+  return {
+    port: portOf(server.httpServer.address()),
+    close: () => new Promise<void>((r) => server.httpServer.close(() => r())),
+  };
+}
+
+/** The sources, for a test page under tests/browser/pages that mounts the page's own components. */
+async function serveSources(): Promise<Served> {
+  const server: ViteDevServer = await createServer({
+    server: { port: 0, host: "127.0.0.1", strictPort: false, hmr: false },
+    // Kept out of the shared node_modules.
+    cacheDir: join(tmpdir(), "tavro-browser-vite"),
+    logLevel: "silent",
+  });
+  await server.listen();
+  return { port: portOf(server.httpServer!.address()), close: () => server.close() };
+}
+
+const portOf = (address: string | AddressInfo | null) =>
+  typeof address === "object" && address ? address.port : 0;
+
+export async function openPage(
+  options: {
+    colorScheme?: "light" | "dark";
+    width?: number;
+    height?: number;
+    /** A test page under tests/browser/pages instead of the built page. */
+    testPage?: string;
+  } = {},
+): Promise<PageUnderTest> {
+  const server = options.testPage ? await serveSources() : await serveBuilt();
   const browser: Browser = await chromium.launch(launchOptions);
   const context = await browser.newContext({
     colorScheme: options.colorScheme ?? "light",
@@ -39,15 +75,15 @@ export async function openPage(
     if (r.status() >= 400 && !r.url().endsWith("/favicon.ico"))
       errors.push(`${r.status()} ${r.url()}`);
   });
-  const url = `http://127.0.0.1:${port}/`;
-  await page.goto(url);
+  const url = `http://127.0.0.1:${server.port}/`;
+  await page.goto(options.testPage ? `${url}tests/browser/pages/${options.testPage}` : url);
   return {
     page,
     url,
     errors,
     async close() {
       await browser.close();
-      await new Promise<void>((r) => server.httpServer.close(() => r()));
+      await server.close();
     },
   };
 }
