@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "app/command_table.h"
+#include "app/wiring.h"
 #include "support/fake_app.h"
-#include "support/host_records.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -40,7 +40,7 @@ Fixture& fixture() {
 
 tavro::testing::FakeApp& app() {
   static tavro::testing::FakeApp a;
-  static bool managed = (tavro::testing::manage_host_records(a.records()), true);
+  static bool managed = (tavro::app::manage_records(a.records()), true);
   (void)managed;
   return a;
 }
@@ -49,7 +49,7 @@ void dispatch(const std::string& command, Json args) {
   auto answer = std::make_shared<tavro::testing::RecordedAnswer>();
   tavro::shell::Request request{command, std::move(args), "main",
                                 tavro::testing::recording_responder(answer)};
-  tavro::commands::dispatch_command(app(), request);
+  tavro::app::dispatch_command(app(), request);
   if (!answer->answer.ok)
     std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer->answer.error.c_str());
   benchmark::DoNotOptimize(answer->answer.value);

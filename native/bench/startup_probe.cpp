@@ -6,13 +6,13 @@
 #include <atomic>
 #include <string>
 
-#include "host/run_app.h"
+#include "app/run_app.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   tavro::platform::set_process_arguments(argc, argv);
   static std::atomic<bool> seen{false};
-  tavro::host::run_app([](const tavro::shell::Request& request) {
+  tavro::app::run_app([](const tavro::shell::Request& request) {
     if (seen.exchange(true)) return;
     const std::string line = "first-command " + request.command + "\n";
     [[maybe_unused]] auto n = ::write(3, line.data(), line.size());

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/args.h"
 #include "commands/utf8.h"
 #include "platform/file_io.h"
 #include "platform/os_error.h"
+#include "shell/args.h"
 
 namespace tavro::commands {
+using shell::read_arg;
+using shell::read_text_arg;
+
 namespace {
 
 constexpr size_t kBinaryTestBytes = 8192;

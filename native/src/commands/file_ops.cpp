@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "commands/args.h"
 #include "commands/names.h"
 #include "platform/file_io.h"
 #include "platform/file_manager.h"
 #include "platform/os_error.h"
+#include "shell/args.h"
 
 namespace tavro::commands {
+using shell::read_arg;
+
 namespace {
 
 std::string already_exists(std::string_view path) { return name_of_path(path) + " already exists"; }

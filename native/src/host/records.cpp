@@ -2,6 +2,14 @@
 
 namespace tavro::host {
 
+void manage_host_records(shell::Records& records) {
+  records.manage(std::make_shared<OpenState>());
+  records.manage(std::make_shared<Lifecycle>());
+  records.manage(std::make_shared<LastFocused>());
+  records.manage(std::make_shared<Watchers>());
+  records.manage(std::make_shared<PendingInstall>());
+}
+
 std::string next_window_label() {
   static std::atomic<uint64_t> counter{1};
   return "win-" + std::to_string(counter.fetch_add(1, std::memory_order_seq_cst));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/records.h"
+
 namespace tavro::host {
 
 // What a window last reported: its folder and the paths of its open
@@ -62,6 +64,9 @@ struct DownloadedUpdate {
 struct PendingInstall {
   Locked<std::optional<DownloadedUpdate>> pending_update;
 };
+
+// Registers the records above, empty, as the program starts.
+void manage_host_records(shell::Records& records);
 
 // Labels of windows after the first: "win-1", "win-2", … in the order in
 // which their creations begin; never reused within the process.

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "commands/args.h"
 #include "host/records.h"
 #include "platform/fatal.h"
 #include "settings/settings.h"
 #include "settings/store.h"
+#include "shell/args.h"
 
 namespace tavro::host {
 
@@ -51,7 +51,7 @@ void spawn_window(shell::AppHandle& app, std::string query) {
 std::optional<std::string> focused_window(shell::AppHandle& app) { return app.focused_window(); }
 
 void open_new_window_command(shell::AppHandle& app, shell::Request& request) {
-  auto query = commands::read_arg<std::string>(request.args, request.command, "query");
+  auto query = shell::read_arg<std::string>(request.args, request.command, "query");
   if (!query) {
     request.responder.reject(query.error());
     return;

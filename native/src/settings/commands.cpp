@@ -1,9 +1,9 @@
 #include "settings/commands.h"
 
-#include "commands/args.h"
 #include "settings/reader.h"
 #include "settings/store.h"
 #include "settings/writer.h"
+#include "shell/args.h"
 
 namespace tavro::settings {
 
@@ -16,12 +16,12 @@ void save_settings_command(shell::AppHandle& app, shell::Request& request) {
   constexpr const char* kKey = "settings";
   const auto it = request.args.find(kKey);
   if (it == request.args.end()) {
-    request.responder.reject(commands::missing_key_error(kCommand, kKey));
+    request.responder.reject(shell::missing_key_error(kCommand, kKey));
     return;
   }
   const auto settings = read_settings_value(*it);
   if (!settings) {
-    request.responder.reject(commands::argument_error(kCommand, kKey, settings.error()));
+    request.responder.reject(shell::argument_error(kCommand, kKey, settings.error()));
     return;
   }
   const auto saved = save_settings(app, *settings);

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "menu/build_menu.h"
 #include "platform/file_io.h"
 #include "platform/os_error.h"
 #include "settings/reader.h"
@@ -15,7 +14,7 @@ constexpr const char* kFileName = "settings.json";
 constexpr const char* kChangedEvent = "settings-changed";
 
 // Held from reading the old record to sending the event, so that two saves
-// never interleave their writes, theme, zoom and menu.
+// never interleave their writes, theme, zoom and effects.
 std::mutex save_mutex;
 
 shell::Theme shell_theme(ThemeMode theme) {
@@ -67,8 +66,10 @@ std::expected<void, std::string> save_settings(shell::AppHandle& app, const Sett
     return std::unexpected(platform::os_error_text(written.error()));
   apply_theme(app, settings.theme);
   apply_zoom(app, settings.zoom);
-  if (settings.developer_mode != old.developer_mode)
-    app.set_menu(menu::build_menu(settings.developer_mode, menu::about_metadata(app.context())));
+  if (settings.developer_mode != old.developer_mode) {
+    const auto& changed = app.records().get<SaveEffects>().developer_mode_changed;
+    if (changed) changed(app, settings.developer_mode);
+  }
   const Json payload = settings_to_json(settings);
   for (const auto& label : app.window_labels()) app.emit_to(label, kChangedEvent, payload);
   return {};

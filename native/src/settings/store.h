@@ -2,6 +2,7 @@
 // The settings file and carrying the settings to the windows.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "settings/settings.h"
@@ -24,12 +25,20 @@ void apply_theme(shell::AppHandle& app, ThemeMode theme);
 // Sets the effective zoom as the zoom factor of every window's web view.
 void apply_zoom(shell::AppHandle& app, double zoom);
 
-// Writes the record, applies its theme and zoom to every window, installs a
-// menu rebuilt for its developer mode when that differs from the file's
-// previous value, and sends "settings-changed" to every window. Answers the
+// What a save sets off outside the settings, wired by the program's root and
+// registered as a record: `developer_mode_changed` runs when a save changes
+// the developer mode from the file's previous value (the root installs the
+// menu rebuilt for it).
+struct SaveEffects {
+  std::function<void(shell::AppHandle& app, bool developer_mode)> developer_mode_changed;
+};
+
+// Writes the record, applies its theme and zoom to every window, runs the
+// developer-mode effect when that mode differs from the file's previous
+// value, and sends "settings-changed" to every window. Answers the
 // first failure's text; a failure to write changes nothing else. Saves are
-// serialised, so the file, the windows and the menu always agree with the
-// last save.
+// serialised, so the file, the windows and the effects always agree with
+// the last save.
 std::expected<void, std::string> save_settings(shell::AppHandle& app, const Settings& settings);
 
 }  // namespace tavro::settings

@@ -46,12 +46,28 @@ bool has_develop(const shell::Menu& menu) {
   return false;
 }
 
+// The developer-mode effect as the program's root wires it, with a stand-in
+// menu: a "Develop" submenu exactly when the mode is on.
+void manage_save_effects(FakeApp& fake) {
+  fake.records().manage(std::make_shared<SaveEffects>(
+      SaveEffects{.developer_mode_changed = [](shell::AppHandle& app, bool on) {
+        shell::Menu menu;
+        if (on) {
+          shell::MenuItem develop;
+          develop.label = "Develop";
+          menu.submenus.push_back(develop);
+        }
+        app.set_menu(menu);
+      }}));
+}
+
 struct App {
   TempDir dir;
   FakeApp fake;
   std::filesystem::path config = dir / "config" / "org.tavro.tavro";
   std::filesystem::path file = config / "settings.json";
   App() {
+    manage_save_effects(fake);
     fake.set_config_dir(config);
     fake.add_window("main");
     fake.add_window("win-1");

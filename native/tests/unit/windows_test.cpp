@@ -17,7 +17,6 @@
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "support/fake_app.h"
-#include "support/host_records.h"
 #include "support/temp_dir.h"
 
 namespace tavro {
@@ -25,7 +24,7 @@ namespace {
 
 using testing::FakeApp;
 
-void manage_all(FakeApp& app) { testing::manage_host_records(app.records()); }
+void manage_all(FakeApp& app) { host::manage_host_records(app.records()); }
 
 int label_number(const std::string& label) { return std::stoi(label.substr(4)); }
 

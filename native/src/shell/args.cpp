@@ -1,6 +1,6 @@
-#include "commands/args.h"
+#include "shell/args.h"
 
-namespace tavro::commands {
+namespace tavro::shell {
 
 std::string argument_error(std::string_view command, std::string_view key,
                            std::string_view reason) {
@@ -15,4 +15,4 @@ std::string missing_key_error(std::string_view command, std::string_view key) {
   return argument_error(command, key, reason);
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::shell

@@ -11,7 +11,7 @@
 
 #include "shell/json.h"
 
-namespace tavro::commands {
+namespace tavro::shell {
 
 std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 std::string missing_key_error(std::string_view command, std::string_view key);
@@ -55,4 +55,4 @@ std::expected<std::optional<T>, std::string> read_optional_arg(const Json& args,
   }
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::shell

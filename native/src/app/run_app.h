@@ -3,7 +3,7 @@
 
 #include "shell/shell.h"
 
-namespace tavro::host {
+namespace tavro::app {
 
 // Sees every page request before it is dispatched (the start-up benchmark
 // uses it to notice the page's first command).
@@ -13,4 +13,4 @@ using RequestObserver = std::function<void(const shell::Request&)>;
 // returns.
 [[noreturn]] void run_app(RequestObserver observer = {});
 
-}  // namespace tavro::host
+}  // namespace tavro::app

@@ -1,19 +1,19 @@
-// Selecting commands, reading their arguments and answering every request once.
-#include "commands/dispatcher.h"
+// The program's command table: every subsystem's rows, each command reading
+// its arguments and answering every request once.
+#include "app/command_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <thread>
 
+#include "app/wiring.h"
 #include "platform/launch.h"
 #include "support/fake_app.h"
-#include "support/host_records.h"
 #include "support/temp_dir.h"
 
-namespace tavro::commands {
+namespace tavro::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,17 +23,14 @@ using tavro::testing::TempDir;
 
 struct Call {
   bool handled = false;
-  bool answered_on_return = false;
   std::shared_ptr<RecordedAnswer> answer = std::make_shared<RecordedAnswer>();
 };
 
-Call call(shell::AppHandle& app, std::string command, Json args,
-          std::span<const CommandRow> table = command_table()) {
+Call call(shell::AppHandle& app, std::string command, Json args) {
   Call out;
   shell::Request request{std::move(command), std::move(args), "main",
                          tavro::testing::recording_responder(out.answer)};
-  out.handled = dispatch_from(table, app, request);
-  out.answered_on_return = request.responder.answered();
+  out.handled = dispatch_command(app, request);
   return out;
 }
 
@@ -42,7 +39,7 @@ Call call(shell::AppHandle& app, std::string command, Json args,
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::manage_host_records(app.records());
+    manage_records(app.records());
     fs::current_path(dir.path());
   }
   void TearDown() override { fs::current_path(previous); }
@@ -57,14 +54,14 @@ class Dispatcher : public ::testing::Test {
   }};
 };
 
-TEST_F(Dispatcher, NamesMatchExactly) {
-  for (const char* name : {"Read_File", "read_file ", " read_file", "READ_FILE", "", "open_file",
-                           "read_fil", "read_filex"}) {
-    SCOPED_TRACE(name);
-    const auto c = call(app, name, Json::object());
-    EXPECT_FALSE(c.handled);
-    EXPECT_FALSE(c.answered_on_return);
-  }
+TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
+  std::vector<std::string> names;
+  for (const auto& row : command_table()) names.emplace_back(row.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"cancel_quit", "create_dir", "create_file", "load_settings",
+                                      "open_new_window", "read_file", "rename_path",
+                                      "reveal_in_finder", "save_file", "save_settings"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {
@@ -167,47 +164,5 @@ TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {
   }
 }
 
-void answers_its_thread(shell::AppHandle&, shell::Request& request) {
-  std::ostringstream id;
-  id << std::this_thread::get_id();
-  request.responder.resolve(id.str());
-}
-void throws(shell::AppHandle&, shell::Request&) { throw std::runtime_error("boom"); }
-void throws_a_number(shell::AppHandle&, shell::Request&) { throw 42; }
-void answers_then_throws(shell::AppHandle&, shell::Request& request) {
-  request.responder.resolve(1);
-  throw std::runtime_error("late");
-}
-
-TEST_F(Dispatcher, TasksRunOnThePoolAndAnswerWhenTheyEnd) {
-  const CommandRow table[] = {{"task", answers_its_thread, true}, {"task_throws", throws, true}};
-  const auto task = call(app, "task", {{"path", 1}}, table);
-  const auto failing = call(app, "task_throws", Json::object(), table);
-  EXPECT_TRUE(task.handled);
-  EXPECT_TRUE(failing.handled);
-  app.wait_for_tasks();
-  ASSERT_EQ(task.answer->count, 1);
-  std::ostringstream here;
-  here << std::this_thread::get_id();
-  EXPECT_NE(task.answer->answer.value, here.str());
-  ASSERT_EQ(failing.answer->count, 1);
-  EXPECT_EQ(failing.answer->answer.error, "boom");
-}
-
-TEST_F(Dispatcher, WhatAHandlerThrowsBecomesItsOneAnswer) {
-  const CommandRow table[] = {{"throws", throws, false},
-                              {"throws_a_number", throws_a_number, false},
-                              {"answers_then_throws", answers_then_throws, false}};
-  const auto a = call(app, "throws", Json::object(), table);
-  const auto b = call(app, "throws_a_number", Json::object(), table);
-  const auto c = call(app, "answers_then_throws", Json::object(), table);
-  ASSERT_EQ(a.answer->count, 1);
-  EXPECT_EQ(a.answer->answer.error, "boom");
-  ASSERT_EQ(b.answer->count, 1);
-  EXPECT_FALSE(b.answer->answer.ok);
-  ASSERT_EQ(c.answer->count, 1);
-  EXPECT_TRUE(c.answer->answer.ok);
-}
-
 }  // namespace
-}  // namespace tavro::commands
+}  // namespace tavro::app

@@ -1,21 +1,21 @@
-#include "host/run_app.h"
+#include "app/run_app.h"
 
 #include <pthread.h>
 
 #include <optional>
 #include <utility>
 
-#include "commands/dispatcher.h"
+#include "app/command_table.h"
+#include "app/wiring.h"
 #include "descriptor/descriptor.h"
 #include "host/events.h"
-#include "host/records.h"
 #include "host/setup.h"
 #include "menu/actions.h"
 #include "menu/menu_provider.h"
 #include "platform/fatal.h"
 #include "shell/app.h"
 
-namespace tavro::host {
+namespace tavro::app {
 namespace {
 
 constexpr size_t kDescriptorStack = 8u * 1024u * 1024u;
@@ -46,29 +46,25 @@ shell::Context build_descriptor() {
 
 void run_app(RequestObserver observer) {
   shell::Builder builder;
-  builder.manage(std::make_shared<OpenState>())
-      .manage(std::make_shared<Lifecycle>())
-      .manage(std::make_shared<LastFocused>())
-      .manage(std::make_shared<Watchers>())
-      .manage(std::make_shared<PendingInstall>());
+  manage_records(*builder.records);
   builder.menu_provider = menu::menu_from_settings;
   if (observer) {
     builder.invoke_handler = [observer](shell::AppHandle& app, shell::Request& request) {
       observer(request);
-      return commands::dispatch_command(app, request);
+      return dispatch_command(app, request);
     };
   } else {
-    builder.invoke_handler = commands::dispatch_command;
+    builder.invoke_handler = dispatch_command;
   }
   builder.menu_handler = menu::on_menu_event;
-  builder.window_handler = on_window_event;
-  builder.setup = setup_app;
+  builder.window_handler = host::on_window_event;
+  builder.setup = host::setup_app;
 
   shell::Context context = build_descriptor();
   auto app = std::move(builder).build(std::move(context));
   if (!app) platform::fatal("error while building Tavro: " + app.error());
-  (*app)->run(on_run_event);
+  (*app)->run(host::on_run_event);
   std::unreachable();
 }
 
-}  // namespace tavro::host
+}  // namespace tavro::app

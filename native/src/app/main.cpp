@@ -1,7 +1,7 @@
-#include "host/run_app.h"
+#include "app/run_app.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   tavro::platform::set_process_arguments(argc, argv);
-  tavro::host::run_app();
+  tavro::app::run_app();
 }

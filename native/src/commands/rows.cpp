@@ -1,0 +1,22 @@
+#include "commands/rows.h"
+
+#include "commands/documents.h"
+#include "commands/file_ops.h"
+
+namespace tavro::commands {
+namespace {
+
+constexpr shell::CommandRow kRows[] = {
+    {"read_file", read_file_command, false},
+    {"save_file", save_file_command, false},
+    {"create_file", create_file_command, false},
+    {"create_dir", create_dir_command, false},
+    {"rename_path", rename_path_command, false},
+    {"reveal_in_finder", reveal_in_finder_command, false},
+};
+
+}  // namespace
+
+std::span<const shell::CommandRow> document_commands() { return kRows; }
+
+}  // namespace tavro::commands

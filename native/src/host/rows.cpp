@@ -1,0 +1,18 @@
+#include "host/rows.h"
+
+#include "host/quit.h"
+#include "host/windows.h"
+
+namespace tavro::host {
+namespace {
+
+constexpr shell::CommandRow kRows[] = {
+    {"open_new_window", open_new_window_command, false},
+    {"cancel_quit", cancel_quit_command, false},
+};
+
+}  // namespace
+
+std::span<const shell::CommandRow> host_commands() { return kRows; }
+
+}  // namespace tavro::host

@@ -1,0 +1,18 @@
+#include "settings/rows.h"
+
+#include "settings/commands.h"
+
+namespace tavro::settings {
+namespace {
+
+constexpr shell::CommandRow kRows[] = {
+    {"load_settings", load_settings_command, false},
+    // A save blocks until the file is written and every window told.
+    {"save_settings", save_settings_command, true},
+};
+
+}  // namespace
+
+std::span<const shell::CommandRow> settings_commands() { return kRows; }
+
+}  // namespace tavro::settings
