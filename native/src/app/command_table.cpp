@@ -8,6 +8,7 @@
 #include "host/rows.h"
 #include "platform/fatal.h"
 #include "settings/rows.h"
+#include "workspace/rows.h"
 
 namespace tavro::app {
 namespace {
@@ -23,6 +24,7 @@ std::vector<shell::CommandRow> join_rows() {
       commands::document_commands(),
       host::host_commands(),
       settings::settings_commands(),
+      workspace::workspace_commands(),
   };
   std::vector<shell::CommandRow> table;
   std::set<std::string_view> names;

@@ -58,10 +58,10 @@ TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
   std::vector<std::string> names;
   for (const auto& row : command_table()) names.emplace_back(row.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"cancel_quit", "create_dir", "create_file", "load_settings",
-                                      "open_new_window", "read_file", "rename_path",
-                                      "reveal_in_finder", "save_file", "save_settings"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"cancel_quit", "create_dir", "create_file",
+                                             "load_settings", "open_new_window", "read_file",
+                                             "rename_path", "reveal_in_finder", "save_file",
+                                             "save_settings", "set_watch"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {

@@ -57,7 +57,7 @@ void run_app(RequestObserver observer) {
     builder.invoke_handler = dispatch_command;
   }
   builder.menu_handler = menu::on_menu_event;
-  builder.window_handler = host::on_window_event;
+  builder.window_handler = on_window_event;
   builder.setup = host::setup_app;
 
   shell::Context context = build_descriptor();

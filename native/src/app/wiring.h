@@ -9,6 +9,10 @@ namespace tavro::app {
 // the cross-subsystem effects below filled in.
 void manage_records(shell::Records& records);
 
+// The window-event handler: the host's, then, for a destroyed window, its
+// change watching dropped (after its other records, one lock at a time).
+void on_window_event(shell::AppHandle& app, const std::string& label, shell::WindowEvent event);
+
 // The effect of a settings save that changes the developer mode: the menu
 // rebuilt for that mode, installed on every window.
 void install_menu_for(shell::AppHandle& app, bool developer_mode);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "host/records.h"
 #include "settings/store.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
+#include "workspace/watch.h"
 
 namespace tavro::app {
 namespace {
@@ -32,6 +34,22 @@ TEST(Wiring, ASaveThatChangesDeveloperModeInstallsTheMenuForIt) {
   EXPECT_TRUE(has_develop(menus[0]));
   EXPECT_FALSE(has_develop(menus[1]));
   EXPECT_EQ(menus[0].submenus.front().label, "File");
+}
+
+TEST(Wiring, ADestroyedWindowLosesItsChangeWatchingWithItsOtherRecords) {
+  testing::TempDir dir;
+  // Never destroyed: the window's forwarding thread is not waited for.
+  auto& app = *new testing::FakeApp;
+  manage_records(app.records());
+  app.records().get<host::OpenState>().ready_windows.value = {"win-1", "win-2"};
+  ASSERT_EQ(workspace::set_watch(app, "win-1", dir.path().string(), {}), std::nullopt);
+  ASSERT_EQ(workspace::set_watch(app, "win-2", dir.path().string(), {}), std::nullopt);
+  on_window_event(app, "win-1", shell::WindowEvent::Destroyed);
+  auto& watchers = app.records().get<workspace::Watchers>().window_watchers;
+  EXPECT_FALSE(watchers.contains("win-1"));
+  EXPECT_TRUE(watchers.contains("win-2"));
+  EXPECT_EQ(app.records().get<host::OpenState>().ready_windows.value,
+            std::set<std::string>{"win-2"});
 }
 
 }  // namespace

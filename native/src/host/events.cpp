@@ -16,19 +16,15 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
       break;
     }
     case shell::WindowEvent::Destroyed: {
-      // One lock at a time: ready_windows, window_docs, then Watchers.
+      // One lock at a time: ready_windows, then window_docs. The root drops
+      // the window's change watching after these.
       auto& open = records.get<OpenState>();
       {
         std::lock_guard lock(open.ready_windows.mutex);
         open.ready_windows.value.erase(label);
       }
-      {
-        std::lock_guard lock(open.window_docs.mutex);
-        open.window_docs.value.erase(label);
-      }
-      auto& watchers = records.get<Watchers>().window_watchers;
-      std::lock_guard lock(watchers.mutex);
-      watchers.value.erase(label);
+      std::lock_guard lock(open.window_docs.mutex);
+      open.window_docs.value.erase(label);
       break;
     }
     case shell::WindowEvent::CloseRequested:

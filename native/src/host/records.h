@@ -45,16 +45,6 @@ struct LastFocused {
   Locked<std::optional<std::string>> focused_label;
 };
 
-// A window's change watcher; dropping it stops the watching.
-class ChangeWatcher {
- public:
-  virtual ~ChangeWatcher() = default;
-};
-
-struct Watchers {
-  Locked<std::map<std::string, std::unique_ptr<ChangeWatcher>>> window_watchers;
-};
-
 // A downloaded and verified update waiting to be installed at exit.
 struct DownloadedUpdate {
   std::string version;

@@ -39,10 +39,10 @@ constexpr uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB |
 // File systems that hold the kernel's own objects rather than files: watching
 // them is useless at best (proc, sys) and a stream of noise at worst.
 constexpr unsigned long kPseudoFileSystems[] = {
-    PROC_SUPER_MAGIC,   SYSFS_MAGIC,   CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC,
-    DEBUGFS_MAGIC,      TRACEFS_MAGIC, SECURITYFS_MAGIC,   PSTOREFS_MAGIC,      BPF_FS_MAGIC,
-    BINFMTFS_MAGIC,     SELINUX_MAGIC, SMACK_MAGIC,        EFIVARFS_MAGIC,      NSFS_MAGIC,
-    AUTOFS_SUPER_MAGIC,
+    PROC_SUPER_MAGIC,   SYSFS_MAGIC,    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
+    DEVPTS_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,      SECURITYFS_MAGIC,
+    PSTOREFS_MAGIC,     BPF_FS_MAGIC,   BINFMTFS_MAGIC,     SELINUX_MAGIC,
+    SMACK_MAGIC,        EFIVARFS_MAGIC, NSFS_MAGIC,         AUTOFS_SUPER_MAGIC,
 };
 
 std::atomic<size_t> g_watches_in_use{0};
@@ -179,7 +179,8 @@ struct DirWatcher::State {
       Pending item = std::move(stack.back());
       stack.pop_back();
       const bool is_top = item.parent == parent && item.path == top;
-      const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | ((is_top && follow_top) ? 0 : O_NOFOLLOW);
+      const int flags =
+          O_RDONLY | O_DIRECTORY | O_CLOEXEC | ((is_top && follow_top) ? 0 : O_NOFOLLOW);
       const int fd = ::open(item.path.c_str(), flags);
       if (fd < 0) continue;
       const int wd = add_watch(fd, item.path, is_top && follow_top);

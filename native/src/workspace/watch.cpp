@@ -5,9 +5,9 @@
 #include <thread>
 #include <utility>
 
-#include "commands/args.h"
 #include "commands/utf8.h"
 #include "platform/fatal.h"
+#include "shell/args.h"
 
 namespace tavro::workspace {
 namespace {
@@ -46,8 +46,7 @@ std::filesystem::path current_dir() {
 
 bool inside(const std::string& path, const std::string& folder) {
   if (folder == "/") return path.starts_with('/') && path.size() > 1;
-  return path.size() > folder.size() + 1 && path.starts_with(folder) &&
-         path[folder.size()] == '/';
+  return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
 }  // namespace
@@ -92,7 +91,8 @@ std::vector<platform::WatchTarget> watch_targets(const std::optional<std::string
                                                  const std::vector<std::string>& files,
                                                  const std::filesystem::path& cwd) {
   if (!root) return file_watch_targets(files, cwd);
-  std::vector<platform::WatchTarget> targets{{absolute(*root, cwd), platform::WatchMode::Recursive}};
+  std::vector<platform::WatchTarget> targets{
+      {absolute(*root, cwd), platform::WatchMode::Recursive}};
   // Open files outside the folder: an outside change to them must be seen
   // as well, or the next save would overwrite it unnoticed.
   for (auto& target : file_watch_targets(files, cwd))
@@ -129,8 +129,8 @@ std::optional<std::string> set_watch(shell::AppHandle& app, const std::string& l
   }
 
   std::lock_guard lock(watchers.mutex);
-  watchers.window_watchers.insert_or_assign(
-      label, WindowWatch{std::move(targets), std::move(*watcher)});
+  watchers.window_watchers.insert_or_assign(label,
+                                            WindowWatch{std::move(targets), std::move(*watcher)});
   return std::nullopt;
 }
 
@@ -141,9 +141,9 @@ void drop_watch(shell::AppHandle& app, const std::string& label) {
 }
 
 void set_watch_command(shell::AppHandle& app, shell::Request& request) {
-  auto root = commands::read_optional_arg<std::string>(request.args, request.command, "root");
+  auto root = shell::read_optional_arg<std::string>(request.args, request.command, "root");
   if (!root) return request.responder.reject(root.error());
-  auto files = commands::read_arg<std::vector<std::string>>(request.args, request.command, "files");
+  auto files = shell::read_arg<std::vector<std::string>>(request.args, request.command, "files");
   if (!files) return request.responder.reject(files.error());
   if (auto error = set_watch(app, request.window, *root, *files))
     return request.responder.reject(*error);

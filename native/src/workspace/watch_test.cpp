@@ -203,9 +203,7 @@ TEST(WatchTargets, FolderRecursivelyAndOpenFilesOutsideIt) {
 // destroyed: forwarding threads are not waited for and may outlive a test.
 class SetWatch : public ::testing::Test {
  protected:
-  SetWatch() : app(*new testing::FakeApp) {
-    app.records().manage(std::make_shared<Watchers>());
-  }
+  SetWatch() : app(*new testing::FakeApp) { app.records().manage(std::make_shared<Watchers>()); }
 
   // Waits until a "fs-changed" to `label` has held `path`; false after 5 s.
   bool sent(const std::string& label, const std::string& path) {
@@ -248,7 +246,8 @@ TEST_F(SetWatch, SendsChangesOfTheFolderToThatWindowOnly) {
   ASSERT_TRUE(sent("win-1", (dir / "p/a.md").string()));
   EXPECT_TRUE(sent("win-1", (dir / "p/node_modules/x/y.js").string()));
   for (const auto& e : app.events()) EXPECT_EQ(e.label, "win-1");
-  for (const auto& path : all_sent()) EXPECT_THAT(path, ::testing::Not(::testing::HasSubstr(".git")));
+  for (const auto& path : all_sent())
+    EXPECT_THAT(path, ::testing::Not(::testing::HasSubstr(".git")));
 }
 
 TEST_F(SetWatch, AProjectUnderADotFolderStillSeesItsChanges) {
@@ -328,7 +327,8 @@ TEST_F(SetWatch, TheCommandReadsItsArguments) {
       {{{"files", Json::array()}}, true, ""},
       {{{"root", nullptr}},
        false,
-       "invalid args `files` for command `set_watch`: command set_watch missing required key files"},
+       "invalid args `files` for command `set_watch`: command set_watch missing required key "
+       "files"},
       {{{"root", 3}, {"files", Json::array()}}, false, ""},
       {{{"root", nullptr}, {"files", Json::array({1})}}, false, ""},
   };

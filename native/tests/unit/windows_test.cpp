@@ -88,21 +88,18 @@ TEST(Windows, OpenNewWindowCommand) {
             "required key query");
 }
 
-TEST(WindowEvents, DestroyedWindowLeavesTheThreeRecords) {
+TEST(WindowEvents, DestroyedWindowLeavesTheHostsRecords) {
   FakeApp app;
   manage_all(app);
   auto& open = app.records().get<host::OpenState>();
   open.pending_paths.value = {"/a.md"};
   open.ready_windows.value = {"main", "win-1"};
   open.window_docs.value["win-1"] = {std::string("/notes"), {"/notes/a.md"}};
-  app.records().get<host::Watchers>().window_watchers.value["win-1"] =
-      std::make_unique<host::ChangeWatcher>();
   host::on_window_event(app, "win-1", shell::WindowEvent::Focused);
   host::on_window_event(app, "win-1", shell::WindowEvent::Destroyed);
 
   EXPECT_EQ(open.ready_windows.value, std::set<std::string>{"main"});
   EXPECT_TRUE(open.window_docs.value.empty());
-  EXPECT_TRUE(app.records().get<host::Watchers>().window_watchers.value.empty());
   EXPECT_EQ(open.pending_paths.value, std::vector<std::string>{"/a.md"});
   EXPECT_EQ(app.records().get<host::LastFocused>().focused_label.value, "win-1");
 }
