@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -352,9 +353,9 @@ struct DirWatcher::State {
         return;
       }
       std::vector<ChangedPath> report;
+      bool overflow = false;
       {
         std::lock_guard lock(mutex);
-        bool overflow = false;
         for (ssize_t at = 0; at < n;) {
           inotify_event event;
           std::memcpy(&event, buffer.data() + at, sizeof event);
@@ -371,6 +372,7 @@ struct DirWatcher::State {
         if (overflow) reregister(report);
         tell_unwatched();
       }
+      if (overflow) out->send(std::unexpected(std::string(kOverflowText)));
       if (!report.empty()) out->send(std::move(report));
     }
   }
@@ -389,6 +391,7 @@ std::expected<std::unique_ptr<DirWatcher>, std::string> DirWatcher::create(
   if (state->stop_fd < 0) return std::unexpected(last_os_error_text());
   try {
     state->thread = std::thread([s = state.get()] { s->run(); });
+    ::pthread_setname_np(state->thread.native_handle(), "dir-watcher");
   } catch (const std::system_error& e) {
     return std::unexpected(std::string(e.what()));
   }

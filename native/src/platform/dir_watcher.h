@@ -12,8 +12,8 @@
 //   a write in place. On a folder it watches that folder's own entries.
 // - Only changes are watched: reading a file or listing a folder reports
 //   nothing, so whoever re-reads what changed causes no new report.
-// - When the kernel's queue overflows, every target is registered afresh
-//   and every watched folder is reported.
+// - When the kernel's queue overflows, an error report says so, every
+//   target is registered afresh and every watched folder is reported.
 // - Folder watches are a per-user kernel resource: all watchers of the
 //   process together keep under a budget well below the user's limit, and
 //   pseudo file systems (proc, sys, cgroup, the device folder…) are never
@@ -22,6 +22,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/channel.h"
@@ -57,6 +58,9 @@ struct ChangedPath {
 // or an error report.
 using WatchEvent = std::expected<std::vector<ChangedPath>, std::string>;
 using WatchChannel = Channel<WatchEvent>;
+
+// The error report sent when changes were lost to an overflow.
+inline constexpr std::string_view kOverflowText = "changes were lost: the queue overflowed";
 
 class DirWatcher {
  public:

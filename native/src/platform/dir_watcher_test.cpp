@@ -1,16 +1,25 @@
 #include "platform/dir_watcher.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -39,7 +48,10 @@ class Watching {
     while (!seen_.contains(path)) {
       auto event = channel_->receive_until(deadline);
       if (!event) return false;
-      if (!*event) continue;
+      if (!*event) {
+        errors_.push_back(event->error());
+        continue;
+      }
       for (const auto& changed : **event) {
         seen_.insert(relative(changed.path));
         below_[relative(changed.path)] = changed.path.substr(changed.below);
@@ -53,6 +65,7 @@ class Watching {
     ASSERT_TRUE(saw("marker"));
   }
   const std::set<std::string>& seen() const { return seen_; }
+  const std::vector<std::string>& errors() const { return errors_; }
   void forget_seen() { seen_.clear(); }
   std::string below(const std::string& path) { return below_[path]; }
 
@@ -67,6 +80,7 @@ class Watching {
   std::shared_ptr<WatchChannel> channel_;
   std::unique_ptr<DirWatcher> watcher_;
   std::set<std::string> seen_;
+  std::vector<std::string> errors_;
   std::map<std::string, std::string> below_;
 };
 
@@ -90,17 +104,23 @@ struct Scenario {
 
 TEST(DirWatcher, ReportsEveryKindOfChangeBelowAFolder) {
   const Scenario scenarios[] = {
-      {"in-place write", [](auto& r) { put(r / "a.md", "1"); },
-       [](auto& r) { append(r / "a.md", "2"); }, {"a.md"}},
-      {"temporary file and rename", [](auto& r) { put(r / "a.md", "1"); },
-       [](auto& r) { replace_by_rename(r / "a.md", "2"); }, {"a.md", ".a.md.tmp~"}},
-      {"new folders with a file written at once", [](auto&) {},
+      {"in-place write",
+       [](auto& r) { put(r / "a.md", "1"); },
+       [](auto& r) { append(r / "a.md", "2"); },
+       {"a.md"}},
+      {"temporary file and rename",
+       [](auto& r) { put(r / "a.md", "1"); },
+       [](auto& r) { replace_by_rename(r / "a.md", "2"); },
+       {"a.md", ".a.md.tmp~"}},
+      {"new folders with a file written at once",
+       [](auto&) {},
        [](auto& r) {
          fs::create_directories(r / "a/b/c");
          put(r / "a/b/c/x.md", "x");
        },
        {"a", "a/b", "a/b/c", "a/b/c/x.md"}},
-      {"folder renamed, then written inside", [](auto& r) { fs::create_directories(r / "d/e"); },
+      {"folder renamed, then written inside",
+       [](auto& r) { fs::create_directories(r / "d/e"); },
        [](auto& r) {
          fs::rename(r / "d", r / "f");
          put(r / "f/e/x.md", "x");
@@ -114,7 +134,8 @@ TEST(DirWatcher, ReportsEveryKindOfChangeBelowAFolder) {
          put(r / "m/sub/n2.md", "n");
        },
        {"m", "m/sub", "m/sub/n.md", "m/sub/n2.md"}},
-      {"deep and hidden folders are watched too", [](auto& r) {
+      {"deep and hidden folders are watched too",
+       [](auto& r) {
          fs::create_directories(r / ".git/objects/ab");
          fs::create_directories(r / "node_modules/x");
        },
@@ -251,6 +272,59 @@ TEST(DirWatcher, StaysWithinTheBudgetOfFolderWatchesAndSaysSoOnce) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "change watching: the limit of " + std::to_string(budget) +
                 " watched folders is reached; further folders are not watched\n");
+}
+
+// The threads of the process that run a watcher.
+std::set<pid_t> watcher_threads() {
+  std::set<pid_t> out;
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    if (testing::bytes_of(task.path() / "comm") == "dir-watcher\n")
+      out.insert(std::stoi(task.path().filename().string()));
+  return out;
+}
+
+std::atomic<bool> g_stalled{false};
+
+// Holds the watcher's thread in a signal handler while the kernel's queue
+// fills up behind it.
+void stall(int) {
+  g_stalled = true;
+  const timespec pause{1, 500'000'000};
+  ::nanosleep(&pause, nullptr);
+}
+
+TEST(DirWatcher, AnOverflowIsReportedAndEveryWatchedFolderRegisteredAfresh) {
+  TempDir dir;
+  fs::create_directories(dir / "sub/deeper");
+  put(dir / "a", "");
+  put(dir / "b", "");
+  const auto before = watcher_threads();
+  Watching w(dir);
+  ASSERT_TRUE(w.watcher().watch({dir.path().string(), WatchMode::Recursive}));
+  std::set<pid_t> added;
+  std::ranges::set_difference(watcher_threads(), before, std::inserter(added, added.end()));
+  ASSERT_EQ(added.size(), 1u);
+
+  struct sigaction handler {
+  }, previous{};
+  handler.sa_handler = stall;
+  ::sigaction(SIGUSR1, &handler, &previous);
+  ::syscall(SYS_tgkill, ::getpid(), *added.begin(), SIGUSR1);
+  while (!g_stalled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  size_t queue = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue;
+  // Alternating names, so that the kernel cannot merge repeated events.
+  for (size_t i = 0; i < queue + 100; ++i)
+    ::utimensat(AT_FDCWD, (dir / (i % 2 ? "a" : "b")).c_str(), nullptr, 0);
+
+  ASSERT_TRUE(w.saw("."));
+  EXPECT_TRUE(w.saw("sub"));
+  EXPECT_TRUE(w.saw("sub/deeper"));
+  EXPECT_THAT(w.errors(), ::testing::Contains(std::string(kOverflowText)));
+  put(dir / "sub/deeper/x.md", "x");  // still watched after registering afresh
+  EXPECT_TRUE(w.saw("sub/deeper/x.md"));
+  EXPECT_TRUE(w.watcher().intact());
+  ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 TEST(DirWatcher, DroppingTheWatcherClosesItsChannel) {
