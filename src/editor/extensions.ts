@@ -4,6 +4,7 @@ import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/sea
 import { Compartment, EditorState, type Extension, type Text } from "@codemirror/state";
 import { EditorView, drawSelection, dropCursor, keymap, type KeyBinding } from "@codemirror/view";
 import { codeHighlighting, renderedHighlighting } from "./highlight";
+import { livePreview } from "./live";
 import { codeTheme, editorBaseTheme, renderedTheme, searchPanelTheme } from "./theme";
 import type { EditorCallbacks, EditorMode } from "./types";
 
@@ -36,8 +37,9 @@ export function createCompartments(): EditorCompartments {
 export const historyExtension: Extension = history();
 
 // Constant per value, so that a compartment can be asked whether it already
-// holds what a prop asks for.
-const renderedExtensions: Extension = [renderedTheme, renderedHighlighting];
+// holds what a prop asks for. The rendered mode adds `livePreview`, the line
+// styles, hidden marks and widgets; leaving the mode drops all of them.
+const renderedExtensions: Extension = [renderedTheme, renderedHighlighting, livePreview];
 const codeExtensions: Extension = [codeTheme, codeHighlighting];
 
 /** The theme and highlighting of a mode; anything but "rendered" is the source mode. */

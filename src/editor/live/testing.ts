@@ -1,0 +1,61 @@
+// Helpers for the live-rendering tests: a parsed editor state from a text with
+// its selection written in, and a readable picture of decorations.
+import { ensureSyntaxTree } from "@codemirror/language";
+import { EditorSelection, EditorState, type Extension } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
+import { onTestFinished } from "vitest";
+import { markdownExtension } from "../extensions";
+
+/**
+ * A state, fully parsed unless asked otherwise, of `marked`, where each "‸" is a cursor and each pair
+ * "«…»" a selected range; the marks themselves are not part of the text.
+ */
+export function stateOf(
+  marked: string,
+  extensions: Extension = [],
+  { parsed = true } = {},
+): EditorState {
+  const ranges: { anchor: number; head: number }[] = [];
+  let doc = "";
+  let open = -1;
+  for (const ch of marked) {
+    if (ch === "‸") ranges.push({ anchor: doc.length, head: doc.length });
+    else if (ch === "«") open = doc.length;
+    else if (ch === "»") ranges.push({ anchor: open, head: doc.length });
+    else doc += ch;
+  }
+  const selection = ranges.length
+    ? EditorSelection.create(ranges.map((r) => EditorSelection.range(r.anchor, r.head)))
+    : EditorSelection.cursor(doc.length);
+  const state = EditorState.create({
+    doc,
+    selection,
+    extensions: [EditorState.allowMultipleSelections.of(true), markdownExtension, extensions],
+  });
+  if (parsed && !ensureSyntaxTree(state, state.doc.length, 5000))
+    throw new Error("parse did not finish");
+  return state;
+}
+
+/** An editor view of `marked` (see `stateOf`) in the page, gone after the test. */
+export function viewOf(
+  marked: string,
+  extensions: Extension = [],
+  options: { parsed?: boolean } = {},
+): EditorView {
+  const view = new EditorView({
+    state: stateOf(marked, extensions, options),
+    parent: document.body,
+  });
+  onTestFinished(() => {
+    view.destroy();
+    document.body.innerHTML = "";
+  });
+  return view;
+}
+
+export function mouseDown(target: Element, button = 0): MouseEvent {
+  const event = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button });
+  target.dispatchEvent(event);
+  return event;
+}
