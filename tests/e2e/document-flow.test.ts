@@ -16,7 +16,11 @@ async function choose(title: string, path: string, clearName = false) {
   typeText(chooser, path);
   await new Promise((r) => setTimeout(r, 400));
   for (let i = 0; i < 5 && windowIds(`^${title}$`).length > 0; i++) {
-    keys(chooser, "Return");
+    try {
+      keys(chooser, "Return");
+    } catch {
+      // The chooser went away between the look and the key: it was answered.
+    }
     await new Promise((r) => setTimeout(r, 500));
   }
 }
