@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -105,10 +106,10 @@ struct Node {
   bool tree = false;                    // part of a folder target: every entry reported
   bool recursive = false;               // new sub-folders are registered
   size_t below = 0;                     // of the target's top folder
-  // Single files watched through this folder, named as their target names
-  // the folder (which may differ from `path` when two targets reach it).
-  std::string file_dir;
-  std::set<std::string> files;
+  // Single files watched through this folder: for each name, the paths to
+  // report when it changes (the file as its target names it, and a link
+  // elsewhere that leads to it).
+  std::map<std::string, std::vector<ChangedPath>> files;
 };
 
 }  // namespace
@@ -235,10 +236,28 @@ struct DirWatcher::State {
       return {};
     }
     if (target.mode == WatchMode::Recursive) return std::unexpected(os_error_text(ENOTDIR));
-    // A single file: its folder, reporting only its name.
     const size_t slash = target.path.rfind('/');
-    const std::string folder = slash == 0 ? "/" : target.path.substr(0, slash);
-    const std::string name = target.path.substr(slash + 1);
+    const ChangedPath reported{target.path, slash + 1};
+    if (auto watched = watch_file(target.path, reported); !watched) return watched;
+    // A link is seen through its own folder (replaced or removed) and through
+    // the file it leads to, which is where writes to it land.
+    struct stat link {};
+    if (::lstat(target.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char* real = ::realpath(target.path.c_str(), nullptr);
+      if (real) {
+        (void)watch_file(real, reported);
+        std::free(real);
+      }
+    }
+    return {};
+  }
+
+  // Watches the folder of the file at `path` for its name, reporting
+  // `reported` when it changes.
+  std::expected<void, std::string> watch_file(const std::string& path,
+                                              const ChangedPath& reported) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(last_os_error_text());
     const int wd = add_watch(fd, folder, true);
@@ -246,8 +265,8 @@ struct DirWatcher::State {
     if (wd < 0) return std::unexpected(std::string("the file's folder cannot be watched"));
     Node& node = nodes.at(wd);
     if (node.path.empty()) node.path = folder;
-    if (node.file_dir.empty()) node.file_dir = folder;
-    node.files.insert(name);
+    auto& paths = node.files[path.substr(slash + 1)];
+    if (std::ranges::find(paths, reported) == paths.end()) paths.push_back(reported);
     return {};
   }
 
@@ -280,8 +299,8 @@ struct DirWatcher::State {
       if (!register_target(target)) intact = false;
     for (const auto& [wd, node] : nodes) {
       if (node.tree) report.push_back({node.path, std::min(node.below, node.path.size())});
-      for (const auto& name : node.files)
-        report.push_back({join(node.file_dir, name), below_of(node.file_dir)});
+      for (const auto& [name, paths] : node.files)
+        report.insert(report.end(), paths.begin(), paths.end());
     }
   }
 
@@ -298,14 +317,14 @@ struct DirWatcher::State {
       // The folder itself. Below the top, its parent's event reports it.
       if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && node.parent < 0) {
         if (node.tree) report.push_back({node.path, std::min(node.below, node.path.size())});
-        for (const auto& file : node.files)
-          report.push_back({join(node.file_dir, file), below_of(node.file_dir)});
+        for (const auto& [file, paths] : node.files)
+          report.insert(report.end(), paths.begin(), paths.end());
         forget(event.wd, true);
       }
       return;
     }
-    if (node.files.contains(name))
-      report.push_back({join(node.file_dir, name), below_of(node.file_dir)});
+    if (const auto file = node.files.find(name); file != node.files.end())
+      report.insert(report.end(), file->second.begin(), file->second.end());
     if (!node.tree) return;
     const std::string path = join(node.path, name);
     const size_t below = node.below;

@@ -9,7 +9,8 @@
 //   forgotten. Links are never followed below the target.
 // - A non-recursive target on a file watches its parent folder and reports
 //   only that name, so a replace by rename (a safe save) is seen as well as
-//   a write in place. On a folder it watches that folder's own entries.
+//   a write in place; a file that is a link is also watched where it leads.
+//   On a folder it watches that folder's own entries.
 // - Only changes are watched: reading a file or listing a folder reports
 //   nothing, so whoever re-reads what changed causes no new report.
 // - When the kernel's queue overflows, an error report says so, every

@@ -223,6 +223,23 @@ TEST(DirWatcher, SingleFileIsSeenThroughItsFolderAcrossAReplace) {
   EXPECT_THAT(w.seen(), ::testing::ElementsAre("a.md", "marker"));
 }
 
+TEST(DirWatcher, ASingleFileThatIsALinkIsSeenWhereItLeads) {
+  TempDir dir;
+  fs::create_directories(dir / "notes");
+  fs::create_directories(dir / "store");
+  put(dir / "store/real.md", "1");
+  fs::create_symlink(dir / "store/real.md", dir / "notes/link.md");
+  Watching w(dir);
+  ASSERT_TRUE(w.watcher().watch({(dir / "notes/link.md").string(), WatchMode::NonRecursive}));
+  append(dir / "store/real.md", "2");
+  ASSERT_TRUE(w.saw("notes/link.md"));
+  EXPECT_EQ(w.below("notes/link.md"), "link.md");
+  w.forget_seen();
+  replace_by_rename(dir / "store/real.md", "3");  // a safe save through the link
+  ASSERT_TRUE(w.saw("notes/link.md"));
+  EXPECT_THAT(w.seen(), ::testing::ElementsAre("notes/link.md"));
+}
+
 TEST(DirWatcher, ReportsTheFolderItselfWhenItIsDeletedAndIsNoLongerIntact) {
   TempDir dir;
   fs::create_directories(dir / "root/sub");
