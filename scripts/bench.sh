@@ -12,3 +12,5 @@ echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in headless Ch
 node bench/editor.mjs
 echo "== change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find"
 ./build/tavro_watch_bench
+echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in the real program"
+xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config bench/app/vitest.config.ts --reporter=dot

@@ -36,14 +36,17 @@ declare global {
 
 function Page({ initial }: { initial: string }) {
   const [text, setText] = useState(initial);
+  // Reads the text at every change, as its owner once did: the editor's own cost, kept comparable.
   return (
     <div className="editor-scroll" data-width="narrow" style={{ height: "100%" }}>
       <Editor
         docKey="/bench.md"
         value={text}
+        saved={initial}
         mode="rendered"
         editable
-        onChange={setText}
+        onChange={(change) => setText(change.text())}
+        onCounts={() => {}}
         onSave={() => {}}
       />
     </div>

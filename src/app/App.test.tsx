@@ -103,6 +103,21 @@ describe("App inside the shell", () => {
     expect(saves()).toHaveLength(2);
   });
 
+  test("every key typed reaches the save; the counts follow the keys; typing back clears the mark", async () => {
+    await menu("open");
+    const counts = () => document.querySelector(".status-right > span")?.textContent;
+    expect(counts()).toBe("2 words");
+    type("z");
+    expect(document.title).toBe("• a.md — Tavro");
+    act(() => editor().dispatch({ changes: { from: 0, to: 1 } }));
+    expect(document.title).toBe("a.md — Tavro");
+    for (const word of ["one ", "two "]) type(word);
+    expect(counts()).toBe("4 words");
+    await menu("save");
+    expect(saves()).toEqual([{ path: "/notes/a.md", text: "two one one\ntwo\n", eol: "\r\n" }]);
+    expect(document.title).toBe("a.md — Tavro");
+  });
+
   test("window keys: Ctrl+S saves, the reload keys are swallowed, Ctrl+Shift+E switches mode", async () => {
     await menu("open");
     type("x");

@@ -1,7 +1,7 @@
 // The root controller of a window's page. It holds the window's whole state,
 // runs every flow and hands data and callbacks to the views.
-import { useEffect, useMemo, useRef, useState } from "react";
-import type { EditorHandle, EditorMode } from "../editor";
+import { useEffect, useMemo, useRef } from "react";
+import type { DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { ConfirmDialog } from "../workspace/ConfirmDialog";
 import type { FileTreeHandle } from "../workspace/types";
 import { preloadEditor } from "../workspace/LazyEditor";
@@ -11,8 +11,8 @@ import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "./a
 import * as bridge from "./bridge";
 import { createConfirmQueue } from "./confirm";
 import * as flows from "./flows";
-import { countLines, countWords } from "./format";
 import { shortcutOutcome } from "./keys";
+import { createLiveText } from "./liveText";
 import { isMac, isNative } from "./platform";
 import type { Settings } from "./records";
 import {
@@ -21,9 +21,9 @@ import {
   initialWindowState,
   saveStatusOf,
   windowTitle,
-  type StateSnapshot,
   type WindowState,
 } from "./state";
+import { createStore, useReadable } from "./store";
 import { createToast } from "./toast";
 import "./app.css";
 
@@ -57,20 +57,19 @@ function useSubscriptions(subscribe: () => Promise<bridge.Unsubscribe>[]): void 
 }
 
 export function App() {
-  const [state, setState] = useState<WindowState>(initialWindowState);
-  const stateRef = useRef<StateSnapshot>(state);
-  stateRef.current = {
-    root: state.root,
-    docs: state.docs,
-    activePath: state.activePath,
-    mode: state.mode,
-  };
-  const settingsRef = useRef<Settings>(state.settings);
-  settingsRef.current = state.settings;
   const editorRef = useRef<EditorHandle>(null);
   const treeRef = useRef<FileTreeHandle | null>(null);
 
   const controller = useMemo(() => {
+    const store = createStore<WindowState>(initialWindowState);
+    // The shown document's text is taken in from the editor before anything
+    // reads or changes the state.
+    const live = createLiveText(store);
+    const setState = (change: (s: WindowState) => WindowState) => {
+      live.flush();
+      store.update(change);
+    };
+    const counts = createStore<DocumentCounts>({ words: 0, lines: 0 });
     const gate = createActionGate();
     const confirm = createConfirmQueue((request) =>
       setState((s) => ({ ...s, confirmRequest: request })),
@@ -80,7 +79,10 @@ export function App() {
     const ctx: flows.FlowContext = {
       bridge,
       isNative,
-      state: () => stateRef.current,
+      state: () => {
+        live.flush();
+        return store.get();
+      },
       update: setState,
       askConfirm: confirm.askConfirm,
       showToast: (text) => toast.showToast(text),
@@ -124,14 +126,17 @@ export function App() {
     };
 
     const updateSettings = (partial: Partial<Settings>) => {
-      const next = { ...settingsRef.current, ...partial };
-      settingsRef.current = next;
-      setState((s) => ({ ...s, settings: { ...s.settings, ...partial } }));
+      const next = { ...store.get().settings, ...partial };
+      setState((s) => ({ ...s, settings: next }));
       // The native side spreads the saved record to every window; a failed save is not shown.
       bridge.saveSettings(next).catch(() => undefined);
     };
 
     return {
+      store,
+      setState,
+      live,
+      counts,
       ctx,
       confirm,
       toast,
@@ -141,7 +146,8 @@ export function App() {
       showToast: toast.showToast,
     };
   }, []);
-  const { ctx, dispatchAction } = controller;
+  const { ctx, dispatchAction, setState } = controller;
+  const state = useReadable(controller.store);
 
   useEffect(() => {
     let mounted = true;
@@ -180,7 +186,7 @@ export function App() {
     const onKey = (e: KeyboardEvent) => {
       const outcome = shortcutOutcome(e, {
         native: isNative(),
-        developerMode: settingsRef.current.developerMode,
+        developerMode: controller.store.get().settings.developerMode,
       });
       if (outcome === null) return;
       e.preventDefault();
@@ -202,7 +208,6 @@ export function App() {
     bridge.setWindowTitle(title).catch(() => undefined);
   }, [title]);
 
-  const text = activeDoc?.text ?? "";
   return (
     <div className="app" data-frame={isNative() ? "native" : "browser"}>
       {!state.root && !activeDoc ? (
@@ -225,14 +230,14 @@ export function App() {
           textWidth={state.settings.textWidth}
           onTextWidth={(textWidth) => controller.updateSettings({ textWidth })}
           saveStatus={saveStatusOf(activeDoc, state.savingPaths, dirtyPaths)}
-          words={activeDoc ? countWords(text) : 0}
-          lines={activeDoc ? countLines(text) : 0}
+          counts={controller.counts}
           sidebarCollapsed={state.sidebarCollapsed}
           onToggleSidebar={() => setState((s) => ({ ...s, sidebarCollapsed: !s.sidebarCollapsed }))}
           onSelectTab={(path) => setState((s) => ({ ...s, activePath: path }))}
           onCloseTab={(path) => flows.closeTab(ctx, path)}
           editorRef={editorRef}
-          onChangeText={(t) => flows.changeText(ctx, t)}
+          onChange={(id, change) => controller.live.changed(id, change)}
+          onCounts={(counts) => controller.counts.update(() => counts)}
           onSave={() => dispatchAction("save")}
           onToggleMode={controller.setMode}
           // Exports join with their own flow.

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { countLines, countWords, relativeTime } from "./format";
+import { relativeTime } from "./format";
 
 describe("relativeTime", () => {
   const zone = process.env.TZ;
@@ -26,20 +26,5 @@ describe("relativeTime", () => {
     ["last year", "2025-12-31T08:00", "2026-01-14T08:00", "31 Dec"],
   ])("%s", (_, time, now, expected) => {
     expect(relativeTime(at(time), at(now))).toBe(expected);
-  });
-});
-
-describe("counts", () => {
-  it.each([
-    ["", 0, 0],
-    ["   \n\t ", 0, 2],
-    ["a", 1, 1],
-    ["a\n", 1, 2],
-    ["a\r\nb", 2, 2],
-    ["  two   words  ", 2, 1],
-    ["one\n\ntwo three\r\n", 3, 4],
-    ["lone\rcarriage", 2, 1],
-  ])("%j has %i words and %i lines", (text, words, lines) => {
-    expect([countWords(text), countLines(text)]).toEqual([words, lines]);
   });
 });

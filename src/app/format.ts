@@ -1,4 +1,4 @@
-// Formatting for the welcome screen and the status bar.
+// Formatting for the welcome screen.
 
 const dayMs = 86_400_000;
 const months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
@@ -20,12 +20,4 @@ export function relativeTime(time: number, now: number = Date.now()): string {
   if (days === 1) return "Yesterday";
   if (days < 7) return `${days} days ago`;
   return `${at.getDate()} ${months[at.getMonth()]}`;
-}
-
-export function countWords(text: string): number {
-  return text.match(/\S+/g)?.length ?? 0;
-}
-
-export function countLines(text: string): number {
-  return text === "" ? 0 : text.split(/\r\n|\n/).length;
 }

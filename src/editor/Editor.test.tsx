@@ -6,14 +6,15 @@ import { act, createRef, StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { Editor, type EditorProps } from "./Editor";
-import type { EditorHandle } from "./types";
+import type { DocumentChange, DocumentCounts, EditorHandle } from "./types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 interface Mounted {
   view: EditorView;
   handle: React.RefObject<EditorHandle>;
-  onChange: ReturnType<typeof vi.fn<(text: string) => void>>;
+  onChange: ReturnType<typeof vi.fn<(change: DocumentChange) => void>>;
+  onCounts: ReturnType<typeof vi.fn<(counts: DocumentCounts) => void>>;
   onSave: ReturnType<typeof vi.fn<() => void>>;
   props: EditorProps;
   render(change: Partial<EditorProps>): void;
@@ -33,18 +34,22 @@ function mount(initial: Partial<EditorProps> = {}): Mounted {
   const root = createRoot(container);
   mounted.push(root);
   const handle = createRef<EditorHandle>();
-  const onChange = vi.fn<(text: string) => void>();
+  const onChange = vi.fn<(change: DocumentChange) => void>();
+  const onCounts = vi.fn<(counts: DocumentCounts) => void>();
   const onSave = vi.fn<() => void>();
   const m = {
     handle,
     onChange,
+    onCounts,
     onSave,
     props: {
       docKey: "a.md",
       value: "",
+      saved: initial.value ?? "",
       mode: "code",
       editable: true,
       onChange,
+      onCounts,
       onSave,
       ...initial,
     },
@@ -64,9 +69,15 @@ function mount(initial: Partial<EditorProps> = {}): Mounted {
   return m;
 }
 
+/** The texts of the reported changes, in order. */
+const reported = (onChange: { mock: { calls: [DocumentChange][] } }) =>
+  onChange.mock.calls.map(([change]) => [change.text()]);
+
+const lastReport = (m: Mounted) => reported(m.onChange).at(-1);
+
 /** Whatever the editor now holds, as the owner would see it after the next render. */
 function echo(m: Mounted) {
-  const last = m.onChange.mock.lastCall;
+  const last = lastReport(m);
   if (last) m.render({ value: last[0] });
 }
 
@@ -105,16 +116,18 @@ describe("Editor keeps one view in step with its props", () => {
     document.body.appendChild(container);
     const root = createRoot(container);
     mounted.push(root);
-    const onChange = vi.fn();
+    const onChange = vi.fn<(change: DocumentChange) => void>();
     act(() =>
       root.render(
         <StrictMode>
           <Editor
             docKey="a.md"
             value="x"
+            saved="x"
             mode="code"
             editable
             onChange={onChange}
+            onCounts={() => {}}
             onSave={() => {}}
           />
         </StrictMode>,
@@ -123,19 +136,19 @@ describe("Editor keeps one view in step with its props", () => {
     const editors = container.querySelectorAll<HTMLElement>(".cm-editor");
     expect(editors).toHaveLength(1);
     type(EditorView.findFromDOM(editors[0])!, "y");
-    expect(onChange.mock.calls).toEqual([["yx"]]);
+    expect(reported(onChange)).toEqual([["yx"]]);
   });
 
   test("reports every change with the whole LF text, and an echo replaces nothing", () => {
     const m = mount({ value: "ab" });
     act(() => m.view.dispatch({ selection: { anchor: 1 } }));
     type(m.view, "X");
-    expect(m.onChange.mock.calls).toEqual([["aXb"]]);
+    expect(reported(m.onChange)).toEqual([["aXb"]]);
     echo(m);
     expect(m.onChange).toHaveBeenCalledTimes(1);
     expect(cursor(m.view).head).toBe(2);
     act(() => void undo(m.view));
-    expect(m.onChange.mock.lastCall).toEqual(["ab"]);
+    expect(lastReport(m)).toEqual(["ab"]);
   });
 
   test("text with CR LF is taken in once and comes back joined with LF", () => {
@@ -144,9 +157,9 @@ describe("Editor keeps one view in step with its props", () => {
     m.render({ value: "one\rtwo" });
     expect(m.onChange).not.toHaveBeenCalled();
     m.render({ docKey: "b.md", value: "three\r\nfour" });
-    expect(m.onChange.mock.calls).toEqual([["three\nfour"]]);
+    expect(reported(m.onChange)).toEqual([["three\nfour"]]);
     type(m.view, "0");
-    expect(m.onChange.mock.lastCall).toEqual(["0three\nfour"]);
+    expect(lastReport(m)).toEqual(["0three\nfour"]);
   });
 
   test.each([
@@ -170,7 +183,7 @@ describe("Editor keeps one view in step with its props", () => {
     expect(m.view.dom.isConnected && EditorView.findFromDOM(m.view.dom)).toBe(view);
     expect(view.state.doc.toString()).toBe(next);
     expect(cursor(view).empty && cursor(view).head).toBe(cursorAfter);
-    expect(m.onChange.mock.calls).toEqual(reports);
+    expect(reported(m.onChange)).toEqual(reports);
   });
 
   test.each([
@@ -185,7 +198,7 @@ describe("Editor keeps one view in step with its props", () => {
     expect(m.view.state.doc.toString()).toBe(next);
     expect(m.view.state.selection.ranges).toHaveLength(1);
     expect(cursor(m.view).empty && cursor(m.view).head).toBe(head);
-    expect(m.onChange.mock.calls).toEqual([[next]]);
+    expect(reported(m.onChange)).toEqual([[next]]);
   });
 
   test("read-only blocks edits but not selection; switching back allows them", () => {
@@ -215,6 +228,63 @@ describe("Editor keeps one view in step with its props", () => {
     expect([cursor(view).from, cursor(view).to]).toEqual([1, 3]);
     act(() => void undo(view));
     expect(view.state.doc.toString()).toBe("text");
+  });
+});
+
+describe("each change says whether the document differs from its saved text", () => {
+  const modified = (m: Mounted) => m.onChange.mock.lastCall?.[0].modified;
+
+  test("typing marks it, undo back to the saved text clears it", () => {
+    const m = mount({ value: "saved" });
+    type(m.view, "x");
+    expect(modified(m)).toBe(true);
+    act(() => void undo(m.view));
+    expect(modified(m)).toBe(false);
+  });
+
+  test("a new saved text counts from then on; keys typed meanwhile stay a difference", () => {
+    const m = mount({ value: "a" });
+    type(m.view, "b");
+    const written = lastReport(m)![0]!;
+    type(m.view, "c");
+    m.render({ value: lastReport(m)![0]!, saved: written });
+    expect(m.view.state.doc.toString()).toBe("bca");
+    type(m.view, "d");
+    expect(modified(m)).toBe(true);
+    act(() => m.view.dispatch({ changes: { from: 1, to: 3 } }));
+    expect(m.view.state.doc.toString()).toBe("ba");
+    expect(modified(m)).toBe(false);
+  });
+
+  test.each([
+    { name: "a clean document", value: "b text", saved: "b text", after: false },
+    { name: "a document with unsaved edits", value: "b text!", saved: "b text", after: true },
+  ])("switching to $name compares with its own saved text", ({ value, saved, after }) => {
+    const m = mount({ docKey: "a.md", value: "a" });
+    m.render({ docKey: "b.md", value, saved });
+    type(m.view, "x");
+    act(() => void undo(m.view));
+    expect(modified(m)).toBe(after);
+  });
+
+  test("a text reloaded from outside with its saved text is clean", () => {
+    const m = mount({ value: "mine", saved: "old" });
+    m.render({ value: "disk", saved: "disk" });
+    expect(modified(m)).toBe(false);
+  });
+});
+
+describe("counts", () => {
+  test("are told at mount, after changes and for a document switched to", () => {
+    const m = mount({ value: "one two\nthree" });
+    expect(m.onCounts.mock.lastCall).toEqual([{ words: 3, lines: 2 }]);
+    type(m.view, "zero ");
+    expect(m.onCounts.mock.lastCall).toEqual([{ words: 4, lines: 2 }]);
+    m.render({ docKey: "b.md", value: "", saved: "" });
+    expect(m.onCounts.mock.lastCall).toEqual([{ words: 0, lines: 0 }]);
+    m.onCounts.mockClear();
+    act(() => m.view.dispatch({ selection: { anchor: 0 } }));
+    expect(m.onCounts).not.toHaveBeenCalled();
   });
 });
 

@@ -8,8 +8,15 @@ import {
   modeExtensions,
   type EditorCompartments,
 } from "./extensions";
-import { showDocument, takeExternalText } from "./sync";
-import type { EditorCallbacks, EditorHandle, EditorMode } from "./types";
+import { documentCounts } from "./counts";
+import { showDocument, takeExternalText, takeSavedText } from "./sync";
+import type {
+  DocumentChange,
+  DocumentCounts,
+  EditorCallbacks,
+  EditorHandle,
+  EditorMode,
+} from "./types";
 import "./editor.css";
 
 export interface EditorProps {
@@ -21,12 +28,19 @@ export interface EditorProps {
   docKey: string;
   /** The document's text; CR LF is taken in as LF. */
   value: string;
+  /**
+   * The text the document was last saved with (LF only); each change says
+   * whether the document differs from it. Absent: the text given as `value`.
+   */
+  saved?: string;
   /** "rendered" shows the document rendered in place; anything else shows the source. */
   mode: EditorMode;
   /** False makes the editor read-only. */
   editable: boolean;
-  /** Receives the whole LF-joined text after every change of the document. */
-  onChange: (text: string) => void;
+  /** Told of every change of the document; the text is read from it only when wanted. */
+  onChange: (change: DocumentChange) => void;
+  /** The shown document's word and line counts: when it is shown and whenever they change. */
+  onCounts?: (counts: DocumentCounts) => void;
   /** Called for the save key pressed inside the editor. */
   onSave: () => void;
 }
@@ -38,25 +52,36 @@ export interface EditorProps {
  */
 export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(props, ref) {
   const { docKey, value, mode, editable } = props;
+  const saved = props.saved ?? value;
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const compartmentsRef = useRef<EditorCompartments | null>(null);
   compartmentsRef.current ??= createCompartments();
   const compartments = compartmentsRef.current;
   const shownKeyRef = useRef(docKey);
-  const latestRef = useRef<EditorCallbacks>(props);
-  latestRef.current = { onChange: props.onChange, onSave: props.onSave };
+  // The saved text the view holds, so that an unchanged prop costs nothing.
+  const savedRef = useRef(saved);
+  const callbacks: EditorCallbacks = {
+    onChange: props.onChange,
+    onCounts: props.onCounts ?? ignoreCounts,
+    onSave: props.onSave,
+  };
+  const latestRef = useRef(callbacks);
+  latestRef.current = callbacks;
 
   useEffect(() => {
     const state = createEditorState(value, {
       mode,
       editable,
+      saved,
       compartments,
       callbacks: () => latestRef.current,
     });
     const view = new EditorView({ state, parent: hostRef.current! });
     viewRef.current = view;
     shownKeyRef.current = docKey;
+    savedRef.current = saved;
+    latestRef.current.onCounts(state.field(documentCounts));
     focusSoon(view, viewRef);
     // Line heights measured before the page's fonts arrived are stale.
     document.fonts?.ready.then(() => {
@@ -73,14 +98,24 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     const view = viewRef.current;
     if (!view || shownKeyRef.current === docKey) return;
     shownKeyRef.current = docKey;
-    showDocument(view, value, compartments);
+    savedRef.current = saved;
+    showDocument(view, value, saved, compartments);
+    // An equal text changes nothing in the view, yet the counts belong to another document.
+    latestRef.current.onCounts(view.state.field(documentCounts));
     focusSoon(view, viewRef);
   }, [docKey]);
 
   useEffect(() => {
     const view = viewRef.current;
-    if (view) takeExternalText(view, value);
+    if (view && takeExternalText(view, value, saved)) savedRef.current = saved;
   }, [value]);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view || savedRef.current === saved) return;
+    savedRef.current = saved;
+    takeSavedText(view, saved);
+  }, [saved]);
 
   useEffect(() => {
     const view = viewRef.current;
@@ -125,6 +160,8 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
 
   return <div className="editor-host" ref={hostRef} />;
 });
+
+const ignoreCounts = () => undefined;
 
 // A document that opens takes the keyboard, so typing goes into it; done on
 // the next frame, outside the update that shows the document.

@@ -1,26 +1,17 @@
 import { history, historyKeymap, defaultKeymap } from "@codemirror/commands";
 import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
-import { Compartment, EditorState, type Extension, type Text } from "@codemirror/state";
+import { Compartment, EditorState, type Extension } from "@codemirror/state";
 import { EditorView, drawSelection, dropCursor, keymap, type KeyBinding } from "@codemirror/view";
+import { documentCounts } from "./counts";
 import { codeHighlighting, renderedHighlighting } from "./highlight";
 import { livePreview } from "./live";
+import { documentChange, savedDoc, savedDocFor } from "./modified";
+import { rememberText } from "./text";
 import { codeTheme, editorBaseTheme, renderedTheme, searchPanelTheme } from "./theme";
 import type { EditorCallbacks, EditorMode } from "./types";
 
-// The text of a document as one LF-joined string. Documents are immutable, so
-// the string made for the change report is reused when the owner echoes it
-// back, and comparing the echo costs no second copy of a large note.
-const textCache = new WeakMap<Text, string>();
-
-export function docText(doc: Text): string {
-  let text = textCache.get(doc);
-  if (text === undefined) {
-    text = doc.toString();
-    textCache.set(doc, text);
-  }
-  return text;
-}
+export { docText } from "./text";
 
 /** The compartments of one editor: reconfigured, never rebuilt, as the props change. */
 export interface EditorCompartments {
@@ -68,6 +59,8 @@ export const markdownExtension: Extension = markdown({ base: markdownLanguage })
 export interface EditorConfig {
   mode: EditorMode | string;
   editable: boolean;
+  /** The text last saved; absent when it is the text the editor starts with. */
+  saved?: string;
   compartments: EditorCompartments;
   /** Returns the owner's latest callbacks. */
   callbacks: () => EditorCallbacks;
@@ -101,12 +94,19 @@ export function editorExtensions(config: EditorConfig): Extension[] {
       ...historyKeymap,
       ...defaultKeymap,
     ]),
+    documentCounts,
+    config.saved === undefined ? savedDoc : savedDoc.init((s) => savedDocFor(s, config.saved!)),
     EditorView.updateListener.of((update) => {
-      if (update.docChanged) callbacks().onChange(docText(update.state.doc));
+      if (update.docChanged) callbacks().onChange(documentChange(update.state));
+      const counts = update.state.field(documentCounts);
+      if (counts !== update.startState.field(documentCounts)) callbacks().onCounts(counts);
     }),
   ];
 }
 
 export function createEditorState(doc: string, config: EditorConfig): EditorState {
-  return EditorState.create({ doc, extensions: editorExtensions(config) });
+  const saved = config.saved === doc ? undefined : config.saved;
+  const state = EditorState.create({ doc, extensions: editorExtensions({ ...config, saved }) });
+  if (!doc.includes("\r")) rememberText(state.doc, doc);
+  return state;
 }

@@ -1,3 +1,3 @@
-// What the rest of the page uses of the editor: the component, its handle and its mode.
+// What the rest of the page uses of the editor: the component, its handle, its mode and its reports.
 export { Editor, type EditorProps } from "./Editor";
-export type { EditorHandle, EditorMode } from "./types";
+export type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "./types";

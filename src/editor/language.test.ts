@@ -10,7 +10,7 @@ function parsed(doc: string): EditorState {
     mode: "code",
     editable: true,
     compartments: createCompartments(),
-    callbacks: () => ({ onChange() {}, onSave() {} }),
+    callbacks: () => ({ onChange() {}, onCounts() {}, onSave() {} }),
   });
   if (!ensureSyntaxTree(state, state.doc.length, 5000)) throw new Error("parse did not finish");
   return state;

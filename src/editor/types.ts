@@ -1,3 +1,7 @@
+import type { DocumentCounts } from "./counts";
+
+export type { DocumentCounts };
+
 /** How the editor shows the active document: rendered in place, or as Markdown source. */
 export type EditorMode = "rendered" | "code";
 
@@ -11,8 +15,18 @@ export interface EditorHandle {
   findPrevious(): void;
 }
 
+/** A change of the document, as its owner is told of it. */
+export interface DocumentChange {
+  /** Whether the document now differs from its saved text. */
+  modified: boolean;
+  /** The whole LF-joined text after the change, made on first call only. */
+  text(): string;
+}
+
 /** The owner's callbacks, read afresh at every call so the view never needs rebuilding for them. */
 export interface EditorCallbacks {
-  onChange(text: string): void;
+  onChange(change: DocumentChange): void;
+  /** The shown document's counts: when it is shown and whenever they change. */
+  onCounts(counts: DocumentCounts): void;
   onSave(): void;
 }

@@ -1,11 +1,12 @@
 import type { Ref } from "react";
-import type { EditorHandle, EditorMode } from "../editor";
+import type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { LazyEditor as Editor } from "./LazyEditor";
 import type { TextWidth, TreeNode } from "../app/records";
 import type { OpenDocument, SaveStatus } from "../app/state";
+import { useReadable, type Readable } from "../app/store";
 import { dragRegion } from "./dragRegion";
 import { SidebarIcon } from "./icons";
-import { StatusBar } from "./StatusBar";
+import { StatusBar, type StatusBarProps } from "./StatusBar";
 import { TabStrip } from "./TabStrip";
 import { TrafficLights } from "./TrafficLights";
 import type { ExportKind } from "./types";
@@ -22,17 +23,28 @@ export interface WorkspaceLayoutProps {
   textWidth: TextWidth;
   onTextWidth: (value: TextWidth) => void;
   saveStatus: SaveStatus;
-  words: number;
-  lines: number;
+  /** The shown document's counts, which change with every key press. */
+  counts: Readable<DocumentCounts>;
   sidebarCollapsed: boolean;
   onToggleSidebar: () => void;
   onSelectTab: (path: string) => void;
   onCloseTab: (path: string) => void;
   editorRef: Ref<EditorHandle>;
-  onChangeText: (text: string) => void;
+  /** A change of the open document `id`, as the editor reports it. */
+  onChange: (id: string, change: DocumentChange) => void;
+  onCounts: (counts: DocumentCounts) => void;
   onSave: () => void;
   onToggleMode: (mode: EditorMode) => void;
   onExport: (kind: ExportKind) => void;
+}
+
+/** The status bar with the counts read from their store: only it renders again as they change. */
+function CountedStatusBar({
+  counts,
+  ...props
+}: Omit<StatusBarProps, "words" | "lines"> & { counts: Readable<DocumentCounts> }) {
+  const { words, lines } = useReadable(counts);
+  return <StatusBar words={words} lines={lines} {...props} />;
 }
 
 /** The window of a folder project or of a single file: tabs or title, editor, status bar. */
@@ -44,9 +56,11 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
         ref={props.editorRef}
         docKey={activeDoc.id}
         value={activeDoc.text}
+        saved={activeDoc.saved}
         mode={mode}
         editable={activeDoc.writable}
-        onChange={props.onChangeText}
+        onChange={(change) => props.onChange(activeDoc.id, change)}
+        onCounts={props.onCounts}
         onSave={props.onSave}
       />
     </div>
@@ -54,10 +68,9 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
     <div className="empty-doc">Select a file from the sidebar to start reading.</div>
   );
   const statusBar = activeDoc && (
-    <StatusBar
+    <CountedStatusBar
+      counts={props.counts}
       status={props.saveStatus}
-      words={props.words}
-      lines={props.lines}
       mode={mode}
       textWidth={textWidth}
       onTextWidth={props.onTextWidth}

@@ -2,6 +2,7 @@ import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { OpenDocument, SaveStatus } from "../app/state";
+import { createStore } from "../app/store";
 import { Editor } from "../editor";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
@@ -361,14 +362,14 @@ describe("WorkspaceLayout", () => {
       textWidth: "narrow",
       onTextWidth: vi.fn(),
       saveStatus: "saved",
-      words: 0,
-      lines: 0,
+      counts: createStore({ words: 0, lines: 0 }),
       sidebarCollapsed: false,
       onToggleSidebar: vi.fn(),
       onSelectTab: vi.fn(),
       onCloseTab: vi.fn(),
       editorRef: { current: null },
-      onChangeText: vi.fn(),
+      onChange: vi.fn(),
+      onCounts: vi.fn(),
       onSave: vi.fn(),
       onToggleMode: vi.fn(),
       onExport: vi.fn(),

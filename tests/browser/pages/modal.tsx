@@ -47,7 +47,7 @@ function Page() {
           value={notes[shown]}
           mode="code"
           editable
-          onChange={(t) => (notes[shown] = t)}
+          onChange={(change) => (notes[shown] = change.text())}
           onSave={() => undefined}
         />
       )}
