@@ -14,3 +14,5 @@ echo "== change watching: write to fs-changed, a burst of 10,000 files, register
 ./build/tavro_watch_bench
 echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in the real program"
 xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config bench/app/vitest.config.ts --reporter=dot
+echo "== Markdown-to-HTML converter on a 1 MB note, against one split and join of the same text"
+node bench/converter.mjs

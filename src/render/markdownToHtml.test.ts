@@ -151,6 +151,36 @@ describe("inlineMarkdownToHtml", () => {
   });
 });
 
+describe("inline conversion against its definition", () => {
+  // The definition: escape, then each step as a replacement over the result
+  // of the one before. The converter differs from it only in link targets,
+  // so inputs whose targets hold a delimiter are left out here.
+  const defined = (text: string) =>
+    escapeHtml(text)
+      .replace(/`([^`]+)`/g, "<code>$1</code>")
+      .replace(/\*\*([^*]+)\*\*/g, "<strong>$1</strong>")
+      .replace(/(^|[^*])\*([^*]+)\*/g, "$1<em>$2</em>")
+      .replace(/_([^_]+)_/g, "<em>$1</em>")
+      .replace(/~~([^~]+)~~/g, "<del>$1</del>")
+      .replace(/\[([^\]]+)\]\(([^)]+)\)/g, '<a href="$2">$1</a>');
+
+  it("gives the same HTML for random texts of markup characters", () => {
+    const next = random(7);
+    const alphabet = "`*_~[]()ab <&\n";
+    let compared = 0;
+    for (let run = 0; run < 20000; run++) {
+      let text = "";
+      const length = Math.floor(next() * 24);
+      for (let k = 0; k < length; k++) text += alphabet[Math.floor(next() * alphabet.length)];
+      if (/\]\([^)]*[`*_~]/.test(text)) continue;
+      compared++;
+      if (inlineMarkdownToHtml(text) !== defined(text))
+        expect({ text, html: inlineMarkdownToHtml(text) }).toEqual({ text, html: defined(text) });
+    }
+    expect(compared).toBeGreaterThan(10000);
+  });
+});
+
 describe("markdownToHtml", () => {
   const table = (...rows: string[]) => ["<table>", ...rows, "</table>"].join("\n");
   it.each([
@@ -203,6 +233,7 @@ describe("markdownToHtml", () => {
     ["> a\n> b\nc", "<blockquote>a b</blockquote>\n<p>c</p>"],
     [">a\n  >  b", "<blockquote>a  b</blockquote>"],
     ["> > x", "<blockquote>&gt; x</blockquote>"],
+    [">\n> b\n>", "<blockquote> b </blockquote>"],
     ["> a\n\n> b", "<blockquote>a</blockquote>\n<blockquote>b</blockquote>"],
     ["- a\n> q", "<ul>\n<li>a</li>\n</ul>\n<blockquote>q</blockquote>"],
   ])("lists and quotes: %j", (md, html) => {

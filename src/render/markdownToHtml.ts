@@ -5,10 +5,9 @@
 // Every function is pure and total. Every character of the input that
 // reaches the output is escaped exactly once, so raw HTML comes out as text.
 //
-// Nothing here uses a regular expression that can backtrack without bound:
-// line tests are hand-written scanners, and the inline patterns that remain
-// each repeat a class that excludes the delimiter that ends them, so an
-// attempt stops at the next delimiter and the whole pass stays linear.
+// Nothing here uses a regular expression that can backtrack: the line tests
+// and the inline pairing are hand-written forward scans, so the time taken
+// grows with the length of the input and nothing else.
 
 /** One cell of a table row. */
 export interface TableCell {
@@ -61,19 +60,25 @@ function isBlank(text: string): boolean {
  * it. Lines are split at LF, so a CR or U+2028/U+2029 can still be inside.
  */
 function restOfLine(text: string, from: number): string | null {
-  for (let i = from; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 0x0d || c === 0x0a || c === 0x2028 || c === 0x2029) return null;
-  }
-  return text.slice(from);
+  const rest = text.slice(from);
+  return LINE_TERMINATOR.test(rest) ? null : rest;
 }
 
-const ESCAPES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" };
+const LINE_TERMINATOR = /[\r\n\u2028\u2029]/;
 
 /** "&", "<", ">" and the double quote as entities; the apostrophe stays. */
 export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"]/g, (c) => ESCAPES[c]);
+  if (!HTML_SPECIAL.test(text)) return text;
+  // "&" first, so the entities written after it are not escaped again.
+  let out = text;
+  if (out.includes("&")) out = out.replace(/&/g, "&amp;");
+  if (out.includes("<")) out = out.replace(/</g, "&lt;");
+  if (out.includes(">")) out = out.replace(/>/g, "&gt;");
+  if (out.includes('"')) out = out.replace(/"/g, "&quot;");
+  return out;
 }
+
+const HTML_SPECIAL = /[&<>"]/;
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -88,34 +93,28 @@ export function splitTableRow(line: string): TableCell[] {
   let i = skipSpace(line, 0);
   if (line.charCodeAt(i) === PIPE) i++;
   let start = i;
-  let parts: string[] = [];
+  // The content so far, when the cell holds a "\|"; otherwise the cell is
+  // the slice from `start`.
+  let escaped: string | null = null;
   let segment = i;
-  const finish = (end: number): string => {
-    parts.push(line.slice(segment, end));
-    const content = parts.join("");
-    parts = [];
-    return content;
-  };
-  const add = (content: string) => {
-    cells.push({ text: content.trim(), offset: start + skipSpace(content, 0) });
-  };
-  while (i < line.length) {
+  const content = (end: number): string =>
+    escaped === null ? line.slice(start, end) : escaped + line.slice(segment, end);
+  for (; i < line.length; i++) {
     const c = line.charCodeAt(i);
     if (c === BACKSLASH && line.charCodeAt(i + 1) === PIPE) {
-      parts.push(line.slice(segment, i), "|");
-      i += 2;
-      segment = i;
+      escaped = (escaped ?? "") + line.slice(segment, i) + "|";
+      i += 1;
+      segment = i + 1;
     } else if (c === PIPE) {
-      add(finish(i));
-      i += 1;
-      start = i;
-      segment = i;
-    } else {
-      i += 1;
+      const text = content(i);
+      cells.push({ text: text.trim(), offset: start + skipSpace(text, 0) });
+      start = i + 1;
+      segment = start;
+      escaped = null;
     }
   }
-  const last = finish(line.length);
-  if (!isBlank(last)) add(last);
+  const last = content(line.length);
+  if (!isBlank(last)) cells.push({ text: last.trim(), offset: start + skipSpace(last, 0) });
   return cells;
 }
 
@@ -168,11 +167,84 @@ export function padCells(cells: readonly TableCell[], count: number, offset: num
 // ---------------------------------------------------------------------------
 // Inline
 
-// The markers that stand for a link's "[" and for its "](target)" while the
-// other inline steps run. The escaped text holds no raw "<", and those steps
-// write "<" only at the start of their own tags, so the markers are unique.
-const LINK_OPEN = "<1";
-const LINK_CLOSE = "<2";
+// The inline steps (code spans, strong, "*" emphasis, "_" emphasis,
+// strikethrough, links) are defined as replacements applied one after
+// another, each over the previous one's output. Each step only turns its own
+// delimiter characters into tags and keeps everything between them, and no
+// tag holds a delimiter character, so which delimiters a step pairs depends
+// only on where its own delimiters stand in the source. Every step's pairs
+// are therefore found on the source, each in one forward scan, and the
+// output is written once. This keeps the conversion linear whatever the
+// input, and lets link targets stay out of the other steps.
+
+// Each delimiter found is noted by its kind at its position in a byte array
+// as long as the text (kind + 1; 0 is no delimiter), so that writing the
+// output is one pass over the text, with no sorting.
+const LINK_OPEN = 0;
+const LINK_CLOSE = 1;
+const CODE = 2;
+const STRONG = 4;
+const EM = 6;
+const DEL = 8;
+// By kind (an opening kind + 1 is its closing one): the tag and how many
+// characters of the source it stands for. A link's "](target)" varies.
+const TAGS = [
+  "",
+  "</a>",
+  "<code>",
+  "</code>",
+  "<strong>",
+  "</strong>",
+  "<em>",
+  "</em>",
+  "<del>",
+  "</del>",
+];
+const WIDTHS = [1, 0, 1, 1, 2, 2, 1, 1, 2, 2];
+
+/** The delimiters of one text, and its links. */
+interface Marks {
+  kinds: Uint8Array;
+  first: number;
+  last: number;
+  /** Per link, in order: the href as written, and where its ")" ends. */
+  hrefs: string[];
+  linkEnds: number[];
+  /** Link targets as [from, to) pairs, flat: delimiters inside them do not count. */
+  targets: number[];
+}
+
+function mark(marks: Marks, at: number, kind: number): void {
+  marks.kinds[at] = kind + 1;
+  if (at < marks.first) marks.first = at;
+  if (at > marks.last) marks.last = at;
+}
+
+// Texts are mostly short lines and paragraphs: one array serves them all.
+let scratch = new Uint8Array(4096);
+
+function kindsFor(length: number): Uint8Array {
+  if (length > scratch.length) return new Uint8Array(length);
+  scratch.fill(0, 0, length);
+  return scratch;
+}
+
+/**
+ * Finds `ch` at or after `from` outside every link target, for positions
+ * that never decrease.
+ */
+function delimiterFinder(text: string, ch: string, targets: readonly number[]) {
+  let k = 0;
+  return (from: number): number => {
+    let at = text.indexOf(ch, from);
+    while (at !== -1) {
+      while (k < targets.length && targets[k + 1] <= at) k += 2;
+      if (k === targets.length || at < targets[k]) return at;
+      at = text.indexOf(ch, targets[k + 1]);
+    }
+    return -1;
+  };
+}
 
 /** Finds `ch` at or after positions that never decrease, each character looked at once. */
 function forwardFinder(text: string, ch: string): (from: number) => number {
@@ -184,39 +256,108 @@ function forwardFinder(text: string, ch: string): (from: number) => number {
   };
 }
 
-/**
- * The escaped text with each link "[text](target)" turned into LINK_OPEN +
- * text + LINK_CLOSE, and the targets in order. Found as the pattern
- * "\[([^\]]+)\]\(([^)]+)\)" would find them, left to right and without
- * overlap, in linear time.
- */
-function maskLinks(escaped: string): { masked: string; targets: string[] } {
-  const targets: string[] = [];
-  const pieces: string[] = [];
-  const nextBracket = forwardFinder(escaped, "]");
-  const nextParen = forwardFinder(escaped, ")");
-  let copied = 0;
-  let open = escaped.indexOf("[");
+/** Links, as "\\[([^\\]]+)\\]\\(([^)]+)\\)" finds them left to right without overlap. */
+function findLinks(text: string, marks: Marks): void {
+  const nextBracket = forwardFinder(text, "]");
+  const nextParen = forwardFinder(text, ")");
+  let open = text.indexOf("[");
   while (open !== -1) {
     const close = nextBracket(open + 1);
-    if (close === -1) break;
-    if (close > open + 1 && escaped.charCodeAt(close + 1) === 0x28) {
+    if (close === -1) return;
+    if (close > open + 1 && text.charCodeAt(close + 1) === 0x28) {
       const end = nextParen(close + 2);
-      if (end === -1) break;
+      if (end === -1) return;
       if (end > close + 2) {
-        pieces.push(escaped.slice(copied, open), LINK_OPEN, escaped.slice(open + 1, close));
-        pieces.push(LINK_CLOSE);
-        targets.push(escaped.slice(close + 2, end));
-        copied = end + 1;
-        open = escaped.indexOf("[", copied);
+        mark(marks, open, LINK_OPEN);
+        mark(marks, close, LINK_CLOSE);
+        marks.hrefs.push(escapeHtml(safeTarget(text.slice(close + 2, end))));
+        marks.linkEnds.push(end + 1);
+        marks.targets.push(close + 2, end);
+        open = text.indexOf("[", end + 1);
         continue;
       }
     }
-    open = escaped.indexOf("[", open + 1);
+    open = text.indexOf("[", open + 1);
   }
-  if (targets.length === 0) return { masked: escaped, targets };
-  pieces.push(escaped.slice(copied));
-  return { masked: pieces.join(""), targets };
+}
+
+/** Pairs as "c([^c]+)c" does for a one-character delimiter c. */
+function pairSingles(next: (from: number) => number, kind: number, marks: Marks): void {
+  let a = next(0);
+  while (a !== -1) {
+    const b = next(a + 1);
+    if (b === -1) return;
+    if (b > a + 1) {
+      mark(marks, a, kind);
+      mark(marks, b, kind + 1);
+      a = next(b + 1);
+    } else {
+      a = b;
+    }
+  }
+}
+
+/**
+ * Pairs as "cc([^c]+)cc" does for a doubled delimiter c; answers where each
+ * pair it used starts, in order.
+ */
+function pairDoubles(
+  text: string,
+  next: (from: number) => number,
+  ch: number,
+  kind: number,
+  marks: Marks,
+): number[] {
+  const used: number[] = [];
+  let s = next(0);
+  while (s !== -1) {
+    if (text.charCodeAt(s + 1) === ch) {
+      const q = next(s + 2);
+      if (q === -1) break;
+      if (q > s + 2 && text.charCodeAt(q + 1) === ch) {
+        mark(marks, s, kind);
+        mark(marks, q, kind + 1);
+        used.push(s, q);
+        s = next(q + 2);
+        continue;
+      }
+    }
+    s = next(s + 1);
+  }
+  return used;
+}
+
+/**
+ * "*" emphasis, "(^|[^*])\\*([^*]+)\\*", over the stars that strong left:
+ * a star opens when it starts the text or follows anything but a remaining
+ * star, and closes at the next remaining star if something lies between.
+ */
+function pairEmphasis(next: (from: number) => number, strong: readonly number[], marks: Marks) {
+  let k = 0;
+  const remaining = (from: number): number => {
+    let at = next(from);
+    while (at !== -1) {
+      while (k < strong.length && strong[k] + 1 < at) k++;
+      if (k === strong.length || at < strong[k]) return at;
+      at = next(at + 1);
+    }
+    return -1;
+  };
+  let previous = -2;
+  let t = remaining(0);
+  while (t !== -1) {
+    const u = remaining(t + 1);
+    if (u === -1) return;
+    if (previous !== t - 1 && u > t + 1) {
+      mark(marks, t, EM);
+      mark(marks, u, EM + 1);
+      previous = u;
+      t = remaining(u + 1);
+    } else {
+      previous = t;
+      t = u;
+    }
+  }
 }
 
 /**
@@ -226,6 +367,7 @@ function maskLinks(escaped: string): { masked: string; targets: string[] } {
  * scheme part, so those are left out before the scheme is compared.
  */
 function safeTarget(target: string): string {
+  if (!target.includes(":") || target.startsWith("http")) return target;
   const bare = target.replace(/[\u0000-\u0020]+/g, "").toLowerCase();
   if (bare.startsWith("javascript:") || bare.startsWith("vbscript:")) return "#";
   if (bare.startsWith("data:") && !bare.startsWith("data:image/")) return "#";
@@ -233,34 +375,67 @@ function safeTarget(target: string): string {
 }
 
 /**
- * One text (a line, or lines joined) as inline HTML: escaped, then code
- * spans, strong, "*" emphasis, "_" emphasis, strikethrough and links, each
- * step over the result of the one before, so later steps also apply inside
- * earlier markup. A link's target is the one exception: it is set aside
- * before the other steps run and written back as escaped, so markup never
- * ends up inside an href.
+ * One text (a line, or lines joined) as inline HTML: escaped, with code
+ * spans, strong, "*" emphasis, "_" emphasis, strikethrough and links. Each
+ * kind pairs its delimiters as if the kinds were applied one after another,
+ * so marks of one kind also apply inside another's ("`a*b*c`" gives an
+ * emphasised b inside code) and may cross; only a link's target is left
+ * alone: it is written as escaped, with no markup inside the href.
  */
 export function inlineMarkdownToHtml(text: string): string {
-  // Most texts hold no markup at all; each step is skipped when its
-  // delimiter is absent, which gives the same text.
-  if (!/[&<>"`*_~[]/.test(text)) return text;
-  const { masked, targets } = text.includes("[")
-    ? maskLinks(escapeHtml(text))
-    : { masked: escapeHtml(text), targets: [] };
-  let html = masked;
-  if (html.includes("`")) html = html.replace(/`([^`]+)`/g, "<code>$1</code>");
-  if (html.includes("*")) {
-    html = html
-      .replace(/\*\*([^*]+)\*\*/g, "<strong>$1</strong>")
-      .replace(/(^|[^*])\*([^*]+)\*/g, "$1<em>$2</em>");
+  if (!INLINE_SPECIAL.test(text)) return text;
+  const out: string[] = [];
+  writeInline(text, out);
+  return out.join("");
+}
+
+// Any character that escaping or an inline step could change.
+const INLINE_SPECIAL = /[&<>"`*_~[]/;
+
+/** `inlineMarkdownToHtml` of `text`, appended to `out` as pieces. */
+function writeInline(text: string, out: string[]): void {
+  if (!INLINE_SPECIAL.test(text)) {
+    out.push(text);
+    return;
   }
-  if (html.includes("_")) html = html.replace(/_([^_]+)_/g, "<em>$1</em>");
-  if (html.includes("~")) html = html.replace(/~~([^~]+)~~/g, "<del>$1</del>");
-  if (targets.length === 0) return html;
+  const marks: Marks = {
+    kinds: kindsFor(text.length),
+    first: text.length,
+    last: -1,
+    hrefs: [],
+    linkEnds: [],
+    targets: [],
+  };
+  if (text.includes("[")) findLinks(text, marks);
+  const finder = (ch: string) => delimiterFinder(text, ch, marks.targets);
+  if (text.includes("`")) pairSingles(finder("`"), CODE, marks);
+  if (text.includes("*")) {
+    const strong = pairDoubles(text, finder("*"), 0x2a, STRONG, marks);
+    pairEmphasis(finder("*"), strong, marks);
+  }
+  if (text.includes("_")) pairSingles(finder("_"), EM, marks);
+  if (text.includes("~")) pairDoubles(text, finder("~"), 0x7e, DEL, marks);
+  const escape = HTML_SPECIAL.test(text) ? escapeHtml : (piece: string) => piece;
+  const { kinds } = marks;
+  let copied = 0;
   let opened = 0;
-  return html.replace(/<[12]/g, (marker) =>
-    marker === LINK_OPEN ? `<a href="${safeTarget(targets[opened++])}">` : "</a>",
-  );
+  let closed = 0;
+  for (let at = marks.first; at <= marks.last; at++) {
+    if (kinds[at] === 0) continue;
+    const kind = kinds[at] - 1;
+    if (at > copied) out.push(escape(text.slice(copied, at)));
+    if (kind === LINK_OPEN) {
+      out.push('<a href="', marks.hrefs[opened++], '">');
+      copied = at + 1;
+    } else if (kind === LINK_CLOSE) {
+      out.push("</a>");
+      copied = marks.linkEnds[closed++];
+    } else {
+      out.push(TAGS[kind]);
+      copied = at + WIDTHS[kind];
+    }
+  }
+  out.push(copied === 0 ? escape(text) : escape(text.slice(copied)));
 }
 
 // ---------------------------------------------------------------------------
@@ -371,10 +546,26 @@ function taskBox(line: string, at: number): { checked: boolean; text: string } |
 // ---------------------------------------------------------------------------
 // Blocks
 
-function cellPiece(tag: "th" | "td", cell: TableCell, alignment: ColumnAlignment): string {
-  const style = alignment ? ` style="text-align:${alignment}"` : "";
-  return `<${tag}${style}>${inlineMarkdownToHtml(cell.text)}</${tag}>`;
+// The output is a list of pieces joined once at the end. Each entry of the
+// fragment (one tag or item) starts with a constant piece that carries the LF
+// separating it from the entry before, so the list stays short.
+
+/** The opening piece of a table cell, by tag and column alignment. */
+function cellOpening(tag: "th" | "td", alignment: ColumnAlignment): string {
+  return CELL_OPENINGS[tag][alignment ?? "none"];
 }
+
+const CELL_OPENINGS = Object.fromEntries(
+  (["th", "td"] as const).map((tag) => [
+    tag,
+    {
+      none: `\n<${tag}>`,
+      left: `\n<${tag} style="text-align:left">`,
+      right: `\n<${tag} style="text-align:right">`,
+      center: `\n<${tag} style="text-align:center">`,
+    },
+  ]),
+) as Record<"th" | "td", Record<"none" | "left" | "right" | "center", string>>;
 
 /**
  * The whole document as an HTML fragment, one tag or item per line. Lists do
@@ -382,17 +573,18 @@ function cellPiece(tag: "th" | "td", cell: TableCell, alignment: ColumnAlignment
  * headings or raw HTML.
  */
 export function markdownToHtml(markdown: string): string {
-  const lines = markdown.replace(/\r\n/g, "\n").split("\n");
+  const text = markdown.includes("\r") ? markdown.replace(/\r\n/g, "\n") : markdown;
+  const lines = text.split("\n");
   const out: string[] = [];
   let list: "ul" | "ol" | null = null;
   const closeList = () => {
-    if (list) out.push(`</${list}>`);
+    if (list) out.push(list === "ul" ? "\n</ul>" : "\n</ol>");
     list = null;
   };
   const openList = (tag: "ul" | "ol") => {
     if (list === tag) return;
     closeList();
-    out.push(`<${tag}>`);
+    out.push(tag === "ul" ? "\n<ul>" : "\n<ol>");
     list = tag;
   };
 
@@ -400,10 +592,9 @@ export function markdownToHtml(markdown: string): string {
   // Gathers an item's text: its own, then each following line that
   // continues, trimmed. Leaves `i` at the first line not taken.
   const gather = (first: string): string => {
-    const parts = [first];
-    i += 1;
-    while (continues(lines, i)) parts.push(lines[i++].trim());
-    return parts.join(" ");
+    let text = first;
+    for (i += 1; continues(lines, i); i++) text += ` ${lines[i].trim()}`;
+    return text;
   };
 
   while (i < lines.length) {
@@ -422,11 +613,9 @@ export function markdownToHtml(markdown: string): string {
       let end = i + 1;
       while (end < lines.length && !closesFence(lines[end], fence)) end++;
       const code = escapeHtml(lines.slice(i + 1, end).join("\n"));
-      out.push(
-        fence.info.toLowerCase() === "mermaid"
-          ? `<pre class="mermaid">${code}</pre>`
-          : `<pre><code>${code}</code></pre>`,
-      );
+      if (fence.info.toLowerCase() === "mermaid")
+        out.push('\n<pre class="mermaid">', code, "</pre>");
+      else out.push("\n<pre><code>", code, "</code></pre>");
       i = end + 1;
       continue;
     }
@@ -435,41 +624,38 @@ export function markdownToHtml(markdown: string): string {
     const heading = level > 0 ? restOfLine(line, skipSpace(line, level)) : null;
     if (heading !== null) {
       closeList();
-      out.push(`<h${level}>${inlineMarkdownToHtml(heading)}</h${level}>`);
+      out.push(`\n<h${level}>`);
+      writeInline(heading, out);
+      out.push(`</h${level}>`);
       i += 1;
       continue;
     }
 
     if (isQuote(line, indent)) {
       closeList();
-      const parts: string[] = [];
-      for (
-        let mark = quoteMark(line);
-        mark >= 0;
-        mark = i < lines.length ? quoteMark(lines[i]) : -1
-      ) {
+      let quote: string | null = null;
+      for (let mark = indent; mark >= 0; mark = i < lines.length ? quoteMark(lines[i]) : -1) {
         const quoted = lines[i++];
-        parts.push(quoted.slice(mark + 1 + (isSpace(quoted.charCodeAt(mark + 1)) ? 1 : 0)));
+        const rest = quoted.slice(mark + 1 + (isSpace(quoted.charCodeAt(mark + 1)) ? 1 : 0));
+        quote = quote === null ? rest : `${quote} ${rest}`;
       }
-      out.push(`<blockquote>${inlineMarkdownToHtml(parts.join(" "))}</blockquote>`);
+      out.push("\n<blockquote>");
+      writeInline(quote ?? "", out);
+      out.push("</blockquote>");
       continue;
     }
 
     const bullet = bulletEnd(line, indent);
     if (bullet >= 0) {
-      const textStart = skipSpace(line, bullet);
-      const task = taskBox(line, textStart);
-      if (task) {
-        openList("ul");
-        const checked = task.checked ? " checked" : "";
-        const text = inlineMarkdownToHtml(gather(task.text));
-        out.push(`<li><input type="checkbox" disabled${checked}> ${text}</li>`);
-        continue;
-      }
-      const text = itemText(line, bullet);
+      const task = taskBox(line, skipSpace(line, bullet));
+      const text = task ? task.text : itemText(line, bullet);
       if (text !== null) {
         openList("ul");
-        out.push(`<li>${inlineMarkdownToHtml(gather(text))}</li>`);
+        if (!task) out.push("\n<li>");
+        else if (task.checked) out.push('\n<li><input type="checkbox" disabled checked> ');
+        else out.push('\n<li><input type="checkbox" disabled> ');
+        writeInline(gather(text), out);
+        out.push("</li>");
         continue;
       }
     }
@@ -478,7 +664,9 @@ export function markdownToHtml(markdown: string): string {
     const orderedText = ordered >= 0 ? itemText(line, ordered) : null;
     if (orderedText !== null) {
       openList("ol");
-      out.push(`<li>${inlineMarkdownToHtml(gather(orderedText))}</li>`);
+      out.push("\n<li>");
+      writeInline(gather(orderedText), out);
+      out.push("</li>");
       continue;
     }
 
@@ -486,32 +674,39 @@ export function markdownToHtml(markdown: string): string {
       closeList();
       const header = splitTableRow(line);
       const alignments = tableAlignments(lines[i + 1]);
-      out.push("<table>", "<thead>", "<tr>");
-      header.forEach((cell, k) => out.push(cellPiece("th", cell, alignments[k])));
-      out.push("</tr>", "</thead>");
+      out.push("\n<table>\n<thead>\n<tr>");
+      header.forEach((cell, k) => {
+        out.push(cellOpening("th", alignments[k]));
+        writeInline(cell.text, out);
+        out.push("</th>");
+      });
+      out.push("\n</tr>\n</thead>");
       i += 2;
       let body = false;
       while (i < lines.length && !isBlank(lines[i]) && lines[i].includes("|")) {
         const row = lines[i++];
-        if (!body) out.push("<tbody>");
+        out.push(body ? "\n<tr>" : "\n<tbody>\n<tr>");
         body = true;
-        out.push("<tr>");
-        padCells(splitTableRow(row), header.length, row.length).forEach((cell, k) =>
-          out.push(cellPiece("td", cell, alignments[k])),
-        );
-        out.push("</tr>");
+        padCells(splitTableRow(row), header.length, row.length).forEach((cell, k) => {
+          out.push(cellOpening("td", alignments[k]));
+          writeInline(cell.text, out);
+          out.push("</td>");
+        });
+        out.push("\n</tr>");
       }
-      if (body) out.push("</tbody>");
-      out.push("</table>");
+      out.push(body ? "\n</tbody>\n</table>" : "\n</table>");
       continue;
     }
 
     closeList();
-    const parts = [line];
-    i += 1;
-    while (continues(lines, i)) parts.push(lines[i++]);
-    out.push(`<p>${inlineMarkdownToHtml(parts.join(" "))}</p>`);
+    let paragraph = line;
+    for (i += 1; continues(lines, i); i++) paragraph += ` ${lines[i]}`;
+    out.push("\n<p>");
+    writeInline(paragraph, out);
+    out.push("</p>");
   }
   closeList();
-  return out.join("\n");
+  // Every entry began with the LF that separates it from the one before.
+  if (out.length > 0) out[0] = out[0].slice(1);
+  return out.join("");
 }

@@ -1,0 +1,113 @@
+// The Markdown-to-HTML converter on a 1 MB note against a linear pass over
+// the same text (one split at line feeds and one join), in Node. The two take
+// turns in every round, so both see the same machine conditions; prints the
+// median, minimum and maximum of each and the ratio of the medians. Then the
+// same for single lines of 1 MB built to make a converter slow down with the
+// input's size (runs of link openers, stars, bars, quote marks).
+import { dirname, join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { build } from "vite";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const outDir = join(root, "bench", "out", "converter");
+const rounds = Math.max(7, Number(process.argv[2] ?? 15));
+const MB = 1024 * 1024;
+
+await build({
+  root,
+  configFile: false,
+  logLevel: "warn",
+  build: {
+    outDir,
+    emptyOutDir: true,
+    minify: false,
+    lib: {
+      entry: join(root, "bench", "converter", "entry.ts"),
+      formats: ["es"],
+      fileName: "converter",
+    },
+  },
+});
+const { markdownToHtml, markedUpNote } = await import(
+  pathToFileURL(join(outDir, "converter.js")).href
+);
+
+function time(run) {
+  const start = performance.now();
+  const result = run();
+  const elapsed = performance.now() - start;
+  if (result.length === 0) throw new Error("empty result");
+  return elapsed;
+}
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { median: sorted[sorted.length >> 1], min: sorted[0], max: sorted[sorted.length - 1] };
+}
+
+const ms = (v) => v.toFixed(1);
+
+// Takes turns between two runs, round after round, after a warm-up.
+function alternate(a, b) {
+  for (let i = 0; i < 3; i++) (time(a), time(b));
+  const times = [[], []];
+  for (let round = 0; round < rounds; round++) {
+    if (round % 2) (times[1].push(time(b)), times[0].push(time(a)));
+    else (times[0].push(time(a)), times[1].push(time(b)));
+  }
+  return times.map(stats);
+}
+
+const show = (s) => `median ${ms(s.median)} ms (min ${ms(s.min)}, max ${ms(s.max)})`;
+
+const note = markedUpNote(MB);
+const [converter, linear] = alternate(
+  () => markdownToHtml(note),
+  () => note.split("\n").join("\n"),
+);
+console.log(
+  `converter, 1 MB note (${note.split("\n").length} lines, ${rounds} rounds): ` +
+    `converter ${show(converter)}, split+join ${show(linear)}, ` +
+    `ratio ${(converter.median / linear.median).toFixed(1)}`,
+);
+
+// Inputs that make a converter that backtracks or rescans slow down with the
+// square of their size: the time for 1 MB against the time for 256 KB is
+// about 4 when the work grows linearly, and about 16 when it grows with the
+// square.
+const hostile = [
+  ["a line of '[a]('", (size) => repeat("[a](", size)],
+  ["a line of '**a'", (size) => repeat("**a", size)],
+  ["a line of '*a_'", (size) => repeat("*a_", size)],
+  ["two lines of '|' and '|-'", (size) => `${repeat("|", size / 2)}\n${repeat("|-", size / 2)}`],
+  ["a line of '> '", (size) => repeat("> ", size)],
+  ["lines of ever deeper list items", (size) => nested(size)],
+];
+
+function repeat(unit, size) {
+  return unit.repeat(Math.ceil(size / unit.length)).slice(0, size);
+}
+
+function nested(size) {
+  const lines = [];
+  let length = 0;
+  for (let depth = 0; length < size; depth = (depth + 1) % 200) {
+    const line = `${" ".repeat(depth)}- item\n`;
+    lines.push(line);
+    length += line.length;
+  }
+  return lines.join("").slice(0, size);
+}
+
+for (const [name, make] of hostile) {
+  const large = make(MB);
+  const small = make(MB / 4);
+  const [l, s] = alternate(
+    () => markdownToHtml(large),
+    () => markdownToHtml(small),
+  );
+  console.log(
+    `converter, ${name}: 1 MB ${show(l)}, 256 KB ${show(s)}, ` +
+      `growth ${(l.median / s.median).toFixed(1)} (4 is linear)`,
+  );
+}

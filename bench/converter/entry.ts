@@ -1,0 +1,3 @@
+// What the converter benchmark runs in Node: the converter and its inputs.
+export { markdownToHtml } from "../../src/render/markdownToHtml";
+export { markedUpNote } from "./note";
