@@ -2,6 +2,7 @@
 // benchmark: headings, paragraphs with inline marks and links, bullet, task
 // and ordered lists, quotes, tables, code fences and diagram blocks. The same
 // arguments always give the same text.
+import { seededRandom } from "../../src/test/random";
 
 const WORDS = (
   "the note keeps a plain file on disk and every change is written back when saved " +
@@ -9,21 +10,9 @@ const WORDS = (
   "morning evening draft review outline summary question answer reason detail example"
 ).split(" ");
 
-// A small seeded generator (mulberry32): the same seed, the same sequence.
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 /** A note of exactly `bytes` characters (ASCII), ending in a line feed. */
 export function markedUpNote(bytes: number, seed = 7): string {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)]!;
   const words = (n: number) => Array.from({ length: n }, () => pick(WORDS)).join(" ");
   // About one word in seven carries a mark, a link or an underscore.

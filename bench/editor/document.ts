@@ -1,6 +1,7 @@
 // Deterministic Markdown documents of an exact size and line count: headings,
 // paragraphs, lists, code fences and tables in a repeating but varied order.
 // The same arguments always give the same text, so runs compare like with like.
+import { seededRandom } from "../../src/test/random";
 
 /** A document's text and the numbers it was made to. */
 export interface GeneratedDocument {
@@ -27,18 +28,6 @@ const IDENTIFIERS = (
   "const let value index count items result total name path text line width height " +
   "open close read write parse render update return push slice join split map filter"
 ).split(" ");
-
-// A small seeded generator (mulberry32): the same seed, the same sequence.
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function blocks(next: () => number, section: number): Line[][] {
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)]!;
@@ -94,7 +83,7 @@ function fill(next: () => number, words: readonly string[], width: number): stri
  * Throws when the size leaves no room for the structure.
  */
 export function markdownDocument(bytes: number, lines: number, seed = 1): GeneratedDocument {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const skeleton: Line[] = [];
   for (let section = 1; skeleton.length < lines; section++) {
     for (const block of blocks(next, section)) {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { seededRandom } from "../test/random";
 import {
   escapeHtml,
   inlineMarkdownToHtml,
@@ -165,7 +166,7 @@ describe("inline conversion against its definition", () => {
       .replace(/\[([^\]]+)\]\(([^)]+)\)/g, '<a href="$2">$1</a>');
 
   it("gives the same HTML for random texts of markup characters", () => {
-    const next = random(7);
+    const next = seededRandom(7);
     const alphabet = "`*_~[]()ab <&\n";
     let compared = 0;
     for (let run = 0; run < 20000; run++) {
@@ -353,18 +354,6 @@ describe("markdownToHtml", () => {
   });
 });
 
-// A small deterministic generator, so a failure reproduces from its seed.
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const ALPHABET = [
   ..."#>-*+_~`[]()|:!\\ \t\n\n\n.1aZ<>&\"'=/",
   "](",
@@ -409,7 +398,7 @@ const ALLOWED: Record<string, Record<string, RegExp>> = {
 
 describe("the converter's output, whatever the input", () => {
   it("holds only the converter's own elements and attributes, and no script link", () => {
-    const next = random(20240611);
+    const next = seededRandom(20240611);
     const parser = new DOMParser();
     for (let run = 0; run < 3000; run++) {
       let md = "";

@@ -47,6 +47,23 @@ async function serveSources(): Promise<Served> {
 const portOf = (address: string | AddressInfo | null) =>
   typeof address === "object" && address ? address.port : 0;
 
+/** The page's uncaught errors, console errors and failed loads, as they come. */
+export function watchErrors(page: Page): string[] {
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => {
+    // Failed loads are judged by their responses below.
+    if (m.type() === "error" && !m.text().startsWith("Failed to load resource"))
+      errors.push(m.text());
+  });
+  page.on("response", (r) => {
+    // The browser asks for a favicon of its own accord; the page has none.
+    if (r.status() >= 400 && !r.url().endsWith("/favicon.ico"))
+      errors.push(`${r.status()} ${r.url()}`);
+  });
+  return errors;
+}
+
 export async function openPage(
   options: {
     colorScheme?: "light" | "dark";
@@ -63,18 +80,7 @@ export async function openPage(
     viewport: { width: options.width ?? 1280, height: options.height ?? 800 },
   });
   const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => {
-    // Failed loads are judged by their responses below.
-    if (m.type() === "error" && !m.text().startsWith("Failed to load resource"))
-      errors.push(m.text());
-  });
-  page.on("response", (r) => {
-    // The browser asks for a favicon of its own accord; the page has none.
-    if (r.status() >= 400 && !r.url().endsWith("/favicon.ico"))
-      errors.push(`${r.status()} ${r.url()}`);
-  });
+  const errors = watchErrors(page);
   const url = `http://127.0.0.1:${server.port}/`;
   await page.goto(options.testPage ? `${url}tests/browser/pages/${options.testPage}` : url);
   return {

@@ -8,6 +8,7 @@ import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { build, preview, type PreviewServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { watchErrors } from "./browser";
 import launchOptions from "./chromium.json";
 import type { DiagramsPage } from "./diagrams/main";
 
@@ -66,7 +67,7 @@ let server: PreviewServer;
 let browser: Browser;
 let page: Page;
 let outDir: string;
-const errors: string[] = [];
+let errors: string[] = [];
 
 beforeAll(async () => {
   outDir = mkdtempSync(join(tmpdir(), "tavro-diagrams-"));
@@ -93,17 +94,7 @@ beforeAll(async () => {
   const port = typeof address === "object" && address ? address.port : 0;
   browser = await chromium.launch(launchOptions);
   page = await browser.newPage();
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => {
-    // Failed loads are judged by their responses below.
-    if (m.type() === "error" && !m.text().startsWith("Failed to load resource"))
-      errors.push(m.text());
-  });
-  page.on("response", (r) => {
-    // The browser asks for a favicon of its own accord; the page has none.
-    if (r.status() >= 400 && !r.url().endsWith("/favicon.ico"))
-      errors.push(`${r.status()} ${r.url()}`);
-  });
+  errors = watchErrors(page);
   page.on("dialog", (d) => {
     errors.push(`dialog: ${d.message()}`);
     void d.dismiss();
