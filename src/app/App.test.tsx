@@ -5,6 +5,7 @@ import { EditorView } from "@codemirror/view";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { nativeBackend } from "../backend/native";
 import { FakeShell } from "../shell/fakeShell";
 import { App } from "./App";
 
@@ -45,7 +46,7 @@ beforeEach(async () => {
   const container = document.createElement("div");
   document.body.appendChild(container);
   root = createRoot(container);
-  await act(async () => root.render(<App />));
+  await act(async () => root.render(<App backend={nativeBackend} />));
   // The shell's page-side modules load on first use; wait for the subscriptions.
   for (let i = 0; i < 100 && shell.listeners("settings-changed") === 0; i++) await settle();
 });

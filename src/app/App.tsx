@@ -8,13 +8,13 @@ import { preloadEditor } from "../workspace/LazyEditor";
 import { WelcomeScreen } from "../workspace/WelcomeScreen";
 import { WorkspaceLayout } from "../workspace/WorkspaceLayout";
 import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "./actions";
-import * as bridge from "./bridge";
 import { createConfirmQueue } from "./confirm";
 import * as flows from "./flows";
 import { shortcutOutcome } from "./keys";
 import { createLiveText } from "./liveText";
-import { isMac, isNative } from "./platform";
-import type { Settings } from "./records";
+import { isMac } from "../common/platform";
+import type { Backend, Unsubscribe } from "../backend";
+import type { Settings } from "../common/records";
 import {
   activeDocOf,
   dirtyPathsOf,
@@ -23,7 +23,7 @@ import {
   windowTitle,
   type WindowState,
 } from "./state";
-import { createStore, useReadable } from "./store";
+import { createStore, useReadable } from "../common/store";
 import { createToast } from "./toast";
 import "./app.css";
 
@@ -40,10 +40,10 @@ export function applyThemeAttribute(theme: Settings["theme"]): void {
 }
 
 /** Subscribes at mount; an unsubscribe that arrives after unmount is called at once. */
-function useSubscriptions(subscribe: () => Promise<bridge.Unsubscribe>[]): void {
+function useSubscriptions(subscribe: () => Promise<Unsubscribe>[]): void {
   useEffect(() => {
     let mounted = true;
-    const kept: bridge.Unsubscribe[] = [];
+    const kept: Unsubscribe[] = [];
     for (const pending of subscribe())
       pending.then(
         (unsubscribe) => (mounted ? kept.push(unsubscribe) : unsubscribe()),
@@ -56,7 +56,12 @@ function useSubscriptions(subscribe: () => Promise<bridge.Unsubscribe>[]): void 
   }, []);
 }
 
-export function App() {
+export interface AppProps {
+  /** The native side, or the demonstration workspace; chosen once when the page starts. */
+  backend: Backend;
+}
+
+export function App({ backend }: AppProps) {
   const editorRef = useRef<EditorHandle>(null);
   const treeRef = useRef<FileTreeHandle | null>(null);
 
@@ -77,8 +82,8 @@ export function App() {
     const toast = createToast((text) => setState((s) => ({ ...s, toast: text })));
     let untitledCounter = 0;
     const ctx: flows.FlowContext = {
-      bridge,
-      isNative,
+      bridge: backend,
+      isNative: () => backend.native,
       state: () => {
         live.flush();
         return store.get();
@@ -102,7 +107,7 @@ export function App() {
       open_folder: () => run(flows.handleOpenFolder(ctx)),
       save: () => run(flows.saveActive(ctx)),
       save_as: () => run(flows.saveActiveAs(ctx)),
-      close: () => run(bridge.closeWindow()),
+      close: () => run(backend.closeWindow()),
       // Exports, updates, the settings dialog and zoom join with their own flows.
       export_pdf: () => undefined,
       export_html: () => undefined,
@@ -129,7 +134,7 @@ export function App() {
       const next = { ...store.get().settings, ...partial };
       setState((s) => ({ ...s, settings: next }));
       // The native side spreads the saved record to every window; a failed save is not shown.
-      bridge.saveSettings(next).catch(() => undefined);
+      backend.saveSettings(next).catch(() => undefined);
     };
 
     return {
@@ -151,11 +156,11 @@ export function App() {
 
   useEffect(() => {
     let mounted = true;
-    bridge.loadSettings().then(
+    backend.loadSettings().then(
       (settings) => mounted && setState((s) => ({ ...s, settings })),
       () => undefined,
     );
-    bridge.loadRecents().then(
+    backend.loadRecents().then(
       (recents) => mounted && setState((s) => ({ ...s, recents })),
       () => undefined,
     );
@@ -175,17 +180,17 @@ export function App() {
   }, []);
 
   useSubscriptions(() => [
-    bridge.listenMenu(dispatchAction),
-    bridge.listenSettingsChanged((settings) => setState((s) => ({ ...s, settings }))),
-    bridge.enableDragRegions(),
+    backend.listenMenu(dispatchAction),
+    backend.listenSettingsChanged((settings) => setState((s) => ({ ...s, settings }))),
+    backend.enableDragRegions(),
   ]);
 
   useEffect(() => {
     // Inside the shell on macOS the menu's accelerators deliver these actions.
-    if (isNative() && isMac) return;
+    if (backend.native && isMac) return;
     const onKey = (e: KeyboardEvent) => {
       const outcome = shortcutOutcome(e, {
-        native: isNative(),
+        native: backend.native,
         developerMode: controller.store.get().settings.developerMode,
       });
       if (outcome === null) return;
@@ -205,11 +210,11 @@ export function App() {
 
   useEffect(() => {
     document.title = title;
-    bridge.setWindowTitle(title).catch(() => undefined);
+    backend.setWindowTitle(title).catch(() => undefined);
   }, [title]);
 
   return (
-    <div className="app" data-frame={isNative() ? "native" : "browser"}>
+    <div className="app" data-frame={backend.native ? "native" : "browser"}>
       {!state.root && !activeDoc ? (
         <WelcomeScreen
           recents={state.recents}

@@ -2,8 +2,8 @@
 // untitled documents, the tab list after a close, and the texts of the
 // changed-on-disk question.
 import type { ConfirmLabels } from "../workspace/ConfirmDialog";
-import { baseName } from "./paths";
-import type { FileContent } from "./records";
+import { baseName } from "../common/paths";
+import type { FileContent } from "../common/records";
 import type { OpenDocument } from "./state";
 
 /** The editor and the state hold LF text only; the file's own ending lives in `eol`. */

@@ -4,7 +4,7 @@ import type { ConfirmChoice } from "../workspace/ConfirmDialog";
 import { createConfirmQueue } from "./confirm";
 import { closeTabIn } from "./documents";
 import * as flows from "./flows";
-import type { Eol } from "./records";
+import type { Eol } from "../common/records";
 import {
   activeDocOf,
   dirtyPathsOf,

@@ -4,14 +4,7 @@
 // when its answer arrives, so nothing that happened meanwhile is overwritten.
 import type { ConfirmChoice, ConfirmLabels } from "../workspace/ConfirmDialog";
 import type { FileTreeHandle } from "../workspace/types";
-import type {
-  readFile,
-  saveFile,
-  pickFile,
-  pickFolder,
-  pickSavePath,
-  openNewWindow,
-} from "./bridge";
+import type { Backend } from "../backend";
 import {
   changeDoc,
   closeTabIn,
@@ -25,7 +18,7 @@ import {
   toLF,
   untitledDocument,
 } from "./documents";
-import { baseName } from "./paths";
+import { baseName } from "../common/paths";
 import {
   activeDocOf,
   countSaving,
@@ -36,15 +29,11 @@ import {
   type WindowState,
 } from "./state";
 
-/** The native commands the document flows use. */
-export interface DocumentBridge {
-  readFile: typeof readFile;
-  saveFile: typeof saveFile;
-  pickFile: typeof pickFile;
-  pickFolder: typeof pickFolder;
-  pickSavePath: typeof pickSavePath;
-  openNewWindow: typeof openNewWindow;
-}
+/** What the document flows ask of the backend. */
+export type DocumentBridge = Pick<
+  Backend,
+  "readFile" | "saveFile" | "pickFile" | "pickFolder" | "pickSavePath" | "openNewWindow"
+>;
 
 export interface FlowContext {
   bridge: DocumentBridge;

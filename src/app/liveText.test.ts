@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import type { DocumentChange } from "../editor";
 import { createLiveText } from "./liveText";
 import { initialWindowState, isDirty, type OpenDocument, type WindowState } from "./state";
-import { createStore } from "./store";
+import { createStore } from "../common/store";
 
 const doc = (id: string, text: string, saved = text): OpenDocument => ({
   id,

@@ -6,7 +6,7 @@
 // at once, so that every view of the state shows the right mark.
 import type { DocumentChange } from "../editor";
 import { isDirty, type WindowState } from "./state";
-import type { Store } from "./store";
+import type { Store } from "../common/store";
 
 export interface LiveText {
   /** The editor's report of a change to the open document `id`. */

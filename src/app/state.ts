@@ -8,7 +8,7 @@ import {
   type RecentProject,
   type Settings,
   type TreeNode,
-} from "./records";
+} from "../common/records";
 
 /** One open document of a window. `saved` and `text` hold LF line endings only. */
 export interface OpenDocument {

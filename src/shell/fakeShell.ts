@@ -1,6 +1,7 @@
 // A stand-in for the shell's page-side global, for tests: it records every
 // command, answers from a table, and holds subscriptions by id as the native
-// side does, so close interception can be driven like the close button.
+// side does, so close interception can be driven like the close button. A
+// command without an answer fails as the real shell fails it.
 import type { ShellEventMessage, ShellGlobal } from "./global";
 import { closeRequestedEvent } from "./window";
 
@@ -11,9 +12,27 @@ export interface RecordedCall {
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
+/** The operations of the shell itself that the page uses. */
+const shellOperations = new Set([
+  "shell:listen",
+  "shell:unlisten",
+  "shell:window_close",
+  "shell:window_destroy",
+  "shell:window_set_title",
+  "shell:window_start_dragging",
+  "shell:window_toggle_maximize",
+  "shell:dialog_open",
+  "shell:dialog_save",
+]);
+
 export class FakeShell implements ShellGlobal {
   readonly calls: RecordedCall[] = [];
-  /** Answers by command name; an answer that throws is a rejection. Unlisted commands answer null. */
+  /**
+   * Answers by command name; an answer that throws is a rejection. The
+   * shell's own operations answer null unless listed; any other unlisted
+   * name is rejected as the native side rejects it: "Command <name> not
+   * found", or "<name> not allowed" for an operation of the shell.
+   */
   readonly answers = new Map<string, Answer>();
   private readonly subscriptions = new Map<
     number,
@@ -23,9 +42,13 @@ export class FakeShell implements ShellGlobal {
 
   invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
     this.calls.push({ cmd, args });
-    const answer = this.answers.get(cmd);
+    const answer = this.answers.get(cmd) ?? (shellOperations.has(cmd) ? () => null : undefined);
+    if (!answer)
+      return Promise.reject(
+        cmd.startsWith("shell:") ? `${cmd} not allowed` : `Command ${cmd} not found`,
+      );
     try {
-      return Promise.resolve(answer ? answer(args) : null);
+      return Promise.resolve(answer(args));
     } catch (error) {
       return Promise.reject(error);
     }

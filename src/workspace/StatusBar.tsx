@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { EditorMode } from "../editor";
-import { formatShortcut } from "../app/platform";
-import type { TextWidth } from "../app/records";
+import { formatShortcut } from "../common/platform";
+import type { TextWidth } from "../common/records";
 import type { SaveStatus } from "../app/state";
 import { WidthIcon } from "./icons";
 import type { ExportKind } from "./types";

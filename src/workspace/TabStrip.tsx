@@ -1,5 +1,5 @@
 import type { OpenDocument } from "../app/state";
-import { dragRegion } from "./dragRegion";
+import { dragRegion } from "../common/dragRegion";
 import "./views.css";
 
 export interface TabStripProps {

@@ -1,4 +1,4 @@
-import { hasNativeFrame, isMac, isNative } from "../app/platform";
+import { hasNativeFrame, isMac, isNative } from "../common/platform";
 import "./views.css";
 
 /** The area for the window buttons at the left of a title strip. */

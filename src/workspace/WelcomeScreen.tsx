@@ -1,8 +1,8 @@
 import { useState, type DragEvent } from "react";
-import { relativeTime } from "../app/format";
-import { formatShortcut, hasNativeFrame } from "../app/platform";
-import type { RecentProject } from "../app/records";
-import { dragRegion } from "./dragRegion";
+import { relativeTime } from "../common/format";
+import { formatShortcut, hasNativeFrame } from "../common/platform";
+import type { RecentProject } from "../common/records";
+import { dragRegion } from "../common/dragRegion";
 import { RecentFileIcon, RecentFolderIcon } from "./icons";
 import { TrafficLights } from "./TrafficLights";
 import "./views.css";

@@ -1,10 +1,10 @@
 import type { Ref } from "react";
 import type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { LazyEditor as Editor } from "./LazyEditor";
-import type { TextWidth, TreeNode } from "../app/records";
+import type { TextWidth, TreeNode } from "../common/records";
 import type { OpenDocument, SaveStatus } from "../app/state";
-import { useReadable, type Readable } from "../app/store";
-import { dragRegion } from "./dragRegion";
+import { useReadable, type Readable } from "../common/store";
+import { dragRegion } from "../common/dragRegion";
 import { SidebarIcon } from "./icons";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
 import { TabStrip } from "./TabStrip";

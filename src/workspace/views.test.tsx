@@ -2,7 +2,7 @@ import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { OpenDocument, SaveStatus } from "../app/state";
-import { createStore } from "../app/store";
+import { createStore } from "../common/store";
 import { Editor } from "../editor";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { StatusBar, type StatusBarProps } from "./StatusBar";

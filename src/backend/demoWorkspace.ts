@@ -1,6 +1,6 @@
 // The in-memory workspace a plain browser shows in place of the disk, so the
 // page can be tried without its native side.
-import type { RecentProject, TreeNode } from "./records";
+import type { RecentProject, TreeNode } from "../common/records";
 
 const journal = "~/Documents/journal";
 const september = `${journal}/2026/09 september`;

@@ -1,0 +1,89 @@
+// Everything the page asks of the world outside it: files and folders, the
+// recent projects, settings, its window, the file choosers and the native
+// side's events. Two implementations: the native side inside the desktop
+// shell, and the demonstration workspace in a plain browser. One of them is
+// chosen when the page starts (`chooseBackend`) and handed to the app.
+import type {
+  DefaultAppStatus,
+  DialogFilter,
+  Eol,
+  FileContent,
+  RecentProject,
+  Settings,
+  TreeNode,
+} from "../common/records";
+
+export type Unsubscribe = () => void;
+
+export interface Backend {
+  /** Inside the desktop shell: files are on disk and other windows are the native side's. */
+  readonly native: boolean;
+
+  // documents and folders
+  readFile(path: string): Promise<FileContent>;
+  /** Writes LF text with the given line ending. */
+  saveFile(path: string, text: string, eol: Eol): Promise<void>;
+  readDirTree(path: string): Promise<TreeNode>;
+  countMarkdown(path: string): Promise<number>;
+  createFile(path: string): Promise<void>;
+  createDir(path: string): Promise<void>;
+  renamePath(from: string, to: string): Promise<void>;
+  revealInFinder(path: string): Promise<void>;
+
+  // recent projects and settings
+  /** Never fails: an unreadable list is an empty one. */
+  loadRecents(): Promise<RecentProject[]>;
+  saveRecents(recents: RecentProject[]): Promise<void>;
+  /** The stored record laid over the defaults. */
+  loadSettings(): Promise<Settings>;
+  saveSettings(settings: Settings): Promise<void>;
+
+  // windows, updates, the default app
+  openNewWindow(query: string): Promise<void>;
+  windowReady(): Promise<string[]>;
+  reportWindowDocs(root: string | null, docs: string[]): Promise<void>;
+  setWatch(root: string | null, files: string[]): Promise<void>;
+  cancelQuit(): Promise<void>;
+  claimUpdateCheck(): Promise<boolean>;
+  defaultAppStatus(): Promise<DefaultAppStatus>;
+  makeDefaultApp(): Promise<void>;
+  exportPdf(path: string): Promise<void>;
+
+  // events sent to this window; each resolves once it is held
+  /** The menu's actions for this window, by their action id. */
+  listenMenu(handler: (action: string) => void): Promise<Unsubscribe>;
+  listenFsChanged(handler: (paths: string[]) => void): Promise<Unsubscribe>;
+  listenOpenPaths(handler: (paths: string[]) => void): Promise<Unsubscribe>;
+  /** The saved record laid over the defaults. */
+  listenSettingsChanged(handler: (settings: Settings) => void): Promise<Unsubscribe>;
+
+  // the page's own window
+  /** Asks to close the window; its close request then runs the `interceptClose` handler. */
+  closeWindow(): Promise<void>;
+  setWindowTitle(title: string): Promise<void>;
+  /**
+   * Holds every close request of the window and asks `handler`: true destroys
+   * the window, false (or a handler that fails) keeps it. Once the window is
+   * being destroyed, further requests are ignored.
+   */
+  interceptClose(handler: () => Promise<boolean>): Promise<Unsubscribe>;
+  /** Makes the elements that carry `dragRegionAttribute` move the window. */
+  enableDragRegions(): Promise<Unsubscribe>;
+
+  // the file choosers: the chosen path, or null when cancelled
+  pickFile(): Promise<string | null>;
+  pickFolder(): Promise<string | null>;
+  pickSavePath(defaultPath: string, filter?: DialogFilter): Promise<string | null>;
+}
+
+export const markdownFilter: DialogFilter = Object.freeze({
+  name: "Markdown",
+  extensions: Object.freeze(["md", "markdown", "mdown", "txt"]) as string[],
+});
+
+export const noop = (): void => undefined;
+
+/** A record laid over defaults: every key of the defaults, replaced where the record has it. */
+export function layOver<T extends object>(defaults: T, record: unknown): T {
+  return { ...defaults, ...(record as Partial<T>) };
+}

@@ -1,0 +1,104 @@
+// The backend of a plain browser: the in-memory demonstration workspace in
+// place of the disk, local storage in place of the settings folder, and a
+// window of its own that the page cannot close or retitle. Storage failures
+// are swallowed: the demonstration simply forgets.
+import { baseName } from "../common/paths";
+import { defaultSettings, type Eol } from "../common/records";
+import { layOver, noop, type Backend } from "./backend";
+import { demoFiles, demoRecents, demoTree } from "./demoWorkspace";
+
+export const recentsStorageKey = "tavro.recents";
+export const settingsStorageKey = "tavro.settings";
+
+const isPlainObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+function readStored(key: string): unknown {
+  const text = globalThis.localStorage.getItem(key);
+  if (text === null) throw new Error(`nothing stored under ${key}`);
+  return JSON.parse(text);
+}
+
+function writeStored(key: string, value: unknown): void {
+  try {
+    globalThis.localStorage.setItem(key, JSON.stringify(value));
+  } catch {
+    // Storage full or forbidden.
+  }
+}
+
+export function detectEol(text: string): Eol {
+  return text.includes("\r\n") ? "\r\n" : "\n";
+}
+
+const nothing = async (): Promise<void> => undefined;
+const held = async () => noop;
+
+export const demoBackend: Backend = {
+  native: false,
+
+  async readFile(path) {
+    const text = demoFiles.get(path) ?? `# ${baseName(path)}\n\n(new file)\n`;
+    return { text, writable: true, eol: detectEol(text) };
+  },
+  async saveFile(path, text, eol) {
+    demoFiles.set(path, eol === "\r\n" ? text.replace(/\n/g, "\r\n") : text);
+  },
+  readDirTree: async () => demoTree,
+  async countMarkdown(path) {
+    const prefix = path + "/";
+    return [...demoFiles.keys()].filter((p) => p.startsWith(prefix)).length;
+  },
+  createFile: nothing,
+  createDir: nothing,
+  renamePath: nothing,
+  revealInFinder: nothing,
+
+  async loadRecents() {
+    try {
+      const stored = readStored(recentsStorageKey);
+      if (!Array.isArray(stored)) throw new Error("stored recents are not a list");
+      return stored;
+    } catch {
+      return demoRecents();
+    }
+  },
+  saveRecents: async (recents) => writeStored(recentsStorageKey, recents),
+  async loadSettings() {
+    try {
+      const stored = readStored(settingsStorageKey);
+      if (!isPlainObject(stored)) throw new Error("stored settings are not a record");
+      return layOver(defaultSettings, stored);
+    } catch {
+      return { ...defaultSettings };
+    }
+  },
+  saveSettings: async (settings) => writeStored(settingsStorageKey, settings),
+
+  openNewWindow: nothing,
+  windowReady: async () => [],
+  reportWindowDocs: nothing,
+  setWatch: nothing,
+  cancelQuit: nothing,
+  claimUpdateCheck: async () => false,
+  defaultAppStatus: async () => ({ method: "none", isDefault: null }),
+  makeDefaultApp: nothing,
+  exportPdf: () => Promise.reject("the desktop shell is not available"),
+
+  listenMenu: held,
+  listenFsChanged: held,
+  listenOpenPaths: held,
+  listenSettingsChanged: held,
+
+  closeWindow: nothing,
+  setWindowTitle: nothing,
+  interceptClose: held,
+  enableDragRegions: held,
+
+  pickFile: async () => "~/Documents/journal/ideas.md",
+  pickFolder: async () => "~/Documents/journal",
+  async pickSavePath(defaultPath) {
+    const answer = window.prompt("Save as (file name):", defaultPath);
+    return answer ? answer : null;
+  },
+};

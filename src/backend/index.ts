@@ -1,0 +1,13 @@
+// The page's one road to the world outside it, chosen once when the page starts.
+import { isNative } from "../common/platform";
+import type { Backend } from "./backend";
+import { demoBackend } from "./demo";
+import { nativeBackend } from "./native";
+
+export type { Backend, Unsubscribe } from "./backend";
+export { markdownFilter } from "./backend";
+
+/** The native side inside the desktop shell, else the demonstration workspace. */
+export function chooseBackend(): Backend {
+  return isNative() ? nativeBackend : demoBackend;
+}

@@ -1,0 +1,120 @@
+// The backend inside the desktop shell: every call goes to the native side
+// through the shell's page-side modules, which are loaded on first use so
+// that a plain browser never loads them.
+import { dragRegionAttribute } from "../common/dragRegion";
+import { normalizeSlashes } from "../common/paths";
+import {
+  defaultSettings,
+  type DefaultAppStatus,
+  type FileContent,
+  type RecentProject,
+  type Settings,
+  type TreeNode,
+} from "../common/records";
+import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backend";
+import type { CommandName } from "./commands";
+
+const commands = () => import("../shell/commands");
+const events = () => import("../shell/events");
+const shellWindow = () => import("../shell/window");
+const dialogs = () => import("../shell/dialogs");
+
+/** Invokes a native command; resolves with its answer, rejects with its error text. */
+async function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}) {
+  const { invoke } = await commands();
+  return invoke<T>(name, args);
+}
+
+/** A command whose answer means nothing to the page. */
+async function call(name: CommandName, args: Record<string, unknown> = {}): Promise<void> {
+  await invoke(name, args);
+}
+
+async function subscribe<T>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> {
+  const { listen } = await events();
+  return listen<T>(event, handler);
+}
+
+const chosenPath = (answer: unknown): string | null =>
+  typeof answer === "string" && answer !== "" ? normalizeSlashes(answer) : null;
+
+export const nativeBackend: Backend = {
+  native: true,
+
+  readFile: (path) => invoke<FileContent>("read_file", { path }),
+  saveFile: (path, text, eol) => call("save_file", { path, text, eol }),
+  readDirTree: (path) => invoke<TreeNode>("read_dir_tree", { path }),
+  countMarkdown: (path) => invoke<number>("count_markdown", { path }),
+  createFile: (path) => call("create_file", { path }),
+  createDir: (path) => call("create_dir", { path }),
+  renamePath: (from, to) => call("rename_path", { from, to }),
+  revealInFinder: (path) => call("reveal_in_finder", { path }),
+
+  loadRecents: () => invoke<RecentProject[]>("load_recents").catch(() => []),
+  saveRecents: (recents) => call("save_recents", { recents }),
+  loadSettings: async () => layOver(defaultSettings, await invoke("load_settings")),
+  saveSettings: (settings) => call("save_settings", { settings }),
+
+  openNewWindow: (query) => call("open_new_window", { query }),
+  windowReady: () => invoke<string[]>("window_ready"),
+  reportWindowDocs: (root, docs) => call("report_window_docs", { root, docs }),
+  setWatch: (root, files) => call("set_watch", { root, files }),
+  cancelQuit: () => call("cancel_quit"),
+  claimUpdateCheck: () => invoke<boolean>("claim_update_check"),
+  defaultAppStatus: () => invoke<DefaultAppStatus>("default_app_status"),
+  makeDefaultApp: () => call("make_default_app"),
+  exportPdf: (path) => call("export_pdf", { path }),
+
+  listenMenu: (handler) => subscribe("menu", handler),
+  listenFsChanged: (handler) => subscribe("fs-changed", handler),
+  listenOpenPaths: (handler) => subscribe("open-paths", handler),
+  listenSettingsChanged: (handler) =>
+    subscribe<unknown>("settings-changed", (payload) =>
+      handler(layOver<Settings>(defaultSettings, payload)),
+    ),
+
+  async closeWindow() {
+    await (await shellWindow()).close();
+  },
+  async setWindowTitle(title) {
+    await (await shellWindow()).setTitle(title);
+  },
+  async interceptClose(handler) {
+    const win = await shellWindow();
+    let destroying = false;
+    return win.onCloseRequested(async () => {
+      if (destroying) return;
+      let allowed = false;
+      try {
+        allowed = (await handler()) === true;
+      } catch (error) {
+        console.error(error);
+      }
+      if (!allowed || destroying) return;
+      destroying = true;
+      try {
+        await win.destroy();
+      } catch (error) {
+        destroying = false;
+        console.error(error);
+      }
+    });
+  },
+  async enableDragRegions() {
+    const { attachDragRegions } = await import("../shell/dragRegions");
+    return attachDragRegions(document, dragRegionAttribute);
+  },
+
+  async pickFile() {
+    const { open } = await dialogs();
+    return chosenPath(await open({ directory: false, filters: [markdownFilter] }));
+  },
+  async pickFolder() {
+    const { open } = await dialogs();
+    return chosenPath(await open({ directory: true }));
+  },
+  async pickSavePath(defaultPath, filter = markdownFilter) {
+    const { save } = await dialogs();
+    return chosenPath(await save({ defaultPath, filters: [filter] }));
+  },
+};
