@@ -1,5 +1,6 @@
 import { ChangeSet, EditorState, Text } from "@codemirror/state";
 import { describe, expect, test } from "vitest";
+import { seededRandom } from "../test/random";
 import { countWords, documentCounts, wordsAfter } from "./counts";
 
 const stateOf = (doc: string) => EditorState.create({ doc, extensions: documentCounts });
@@ -28,16 +29,6 @@ describe("counts of a document", () => {
 });
 
 describe("counts kept from the changed ranges", () => {
-  // A small seeded generator (mulberry32), so a failure repeats.
-  function random(seed: number) {
-    let s = seed >>> 0;
-    return () => {
-      s = (s + 0x6d2b79f5) >>> 0;
-      let t = Math.imul(s ^ (s >>> 15), s | 1);
-      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-  }
   const pieces = ["a", "word", " ", "  ", "\n", "\t", "x y", "\u00a0", "é", "😀", "\n\n", ""];
 
   // One transaction of one to three changes, apart or side by side.
@@ -64,7 +55,7 @@ describe("counts kept from the changed ranges", () => {
     { name: "one long word", start: "x".repeat(200), seed: 4 },
     { name: "mixed scripts", start: "été 😀 naïve\u00a0café\n日本語 text", seed: 5 },
   ])("the count stays exact after 300 random edits: $name", ({ start, seed }) => {
-    const next = random(seed);
+    const next = seededRandom(seed);
     let state = stateOf(start);
     for (let i = 0; i < 300; i++) {
       state = state.update({ changes: randomChanges(next, state.doc.length) }).state;
