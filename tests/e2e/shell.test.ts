@@ -93,6 +93,50 @@ describe("the program's page", () => {
     });
   });
 
+  it("answers at once, with a plain text, a call whose arguments cannot travel as JSON", async () => {
+    // Through the page's own command module, the chunk its entry imports (its
+    // namespace object holds the function invoke). A call left without an answer
+    // shows as such after 5 s instead of hanging the script.
+    const answers = await session.executeAsync<Record<string, unknown>>(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const entry = document.querySelector("script[type=module]").src;
+        const bundle = await (await fetch(entry)).text();
+        const mod = await import(new URL(bundle.match(/commands-[\\w-]+\\.js/)[0], entry).href);
+        const { invoke } = Object.values(mod).find((v) => v && typeof v.invoke === "function");
+        const cycle = {};
+        cycle.self = cycle;
+        const cases = {
+          function: { title: () => "x" },
+          symbol: { title: Symbol("x") },
+          node: { title: document.body },
+          getter: { get title() { throw new Error("no title"); } },
+          toJSON: { title: { toJSON() { throw new Error("no JSON"); } } },
+          cycle: { title: cycle },
+          bigint: { title: 1n },
+        };
+        const out = {};
+        const late = new Promise((r) => setTimeout(() => r("no answer within 5 s"), 5000));
+        await Promise.all(Object.entries(cases).map(async ([name, args]) => {
+          const answer = invoke("shell:window_set_title", args).then(
+            (value) => ({ value }),
+            (error) => (typeof error === "string" ? error : { notText: String(error) }),
+          );
+          out[name] = await Promise.race([answer, late]);
+        }));
+        out.title = document.title;
+        return out;
+      })().then(done, (e) => done({ scriptFailed: String(e) }));`);
+    const refused = expect.stringMatching(
+      /^The arguments of shell:window_set_title cannot be sent as JSON: ./,
+    );
+    const kinds = ["function", "symbol", "node", "getter", "toJSON", "cycle", "bigint"];
+    expect(answers).toEqual({
+      ...Object.fromEntries(kinds.map((kind) => [kind, refused])),
+      title: "Tavro",
+    });
+  });
+
   it("refuses to navigate away from the app origin", async () => {
     await session.execute("location.href = 'https://example.org/';");
     await new Promise((r) => setTimeout(r, 500));
