@@ -70,11 +70,13 @@ const LINE_TERMINATOR = /[\r\n\u2028\u2029]/;
 export function escapeHtml(text: string): string {
   if (!HTML_SPECIAL.test(text)) return text;
   // "&" first, so the entities written after it are not escaped again.
+  // Split and join stay linear where a global replace with many matches in
+  // a long text slows down.
   let out = text;
-  if (out.includes("&")) out = out.replace(/&/g, "&amp;");
-  if (out.includes("<")) out = out.replace(/</g, "&lt;");
-  if (out.includes(">")) out = out.replace(/>/g, "&gt;");
-  if (out.includes('"')) out = out.replace(/"/g, "&quot;");
+  if (out.includes("&")) out = out.split("&").join("&amp;");
+  if (out.includes("<")) out = out.split("<").join("&lt;");
+  if (out.includes(">")) out = out.split(">").join("&gt;");
+  if (out.includes('"')) out = out.split('"').join("&quot;");
   return out;
 }
 
