@@ -1,7 +1,6 @@
+import type { ConfirmChoice, ConfirmLabels, ConfirmRequest } from "../common/types";
 // The window's one pending question. A new question replaces a pending one,
 // whose flow is answered "cancel" so that it never hangs.
-import type { ConfirmChoice, ConfirmLabels } from "../workspace/ConfirmDialog";
-import type { ConfirmRequest } from "./state";
 
 export interface ConfirmQueue {
   askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;

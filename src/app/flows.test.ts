@@ -1,18 +1,12 @@
 // The document flows against an in-memory disk and dialogs.
+import type { ConfirmChoice, OpenDocument } from "../common/types";
 import { describe, expect, test } from "vitest";
-import type { ConfirmChoice } from "../workspace/ConfirmDialog";
 import { createConfirmQueue } from "./confirm";
 import { closeTabIn } from "./documents";
+import { initialWindowState } from "./features";
 import * as flows from "./flows";
 import type { Eol } from "../common/records";
-import {
-  activeDocOf,
-  dirtyPathsOf,
-  initialWindowState,
-  saveStatusOf,
-  type OpenDocument,
-  type WindowState,
-} from "./state";
+import { activeDocOf, dirtyPathsOf, saveStatusOf, type WindowState } from "./state";
 
 interface DiskFile {
   text: string;

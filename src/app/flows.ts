@@ -2,8 +2,7 @@
 // reads the window through `state()` (the latest render) when it starts and
 // after every await, and changes documents by path against the state current
 // when its answer arrives, so nothing that happened meanwhile is overwritten.
-import type { ConfirmChoice, ConfirmLabels } from "../workspace/ConfirmDialog";
-import type { FileTreeHandle } from "../workspace/types";
+import type { ConfirmChoice, ConfirmLabels, FileTreeHandle, OpenDocument } from "../common/types";
 import type { Backend } from "../backend";
 import {
   changeDoc,
@@ -24,7 +23,6 @@ import {
   countSaving,
   isDirty,
   isEmptyWindow,
-  type OpenDocument,
   type StateSnapshot,
   type WindowState,
 } from "./state";

@@ -1,7 +1,9 @@
+import type { OpenDocument } from "../common/types";
 import { describe, expect, test } from "vitest";
 import type { DocumentChange } from "../editor";
 import { createLiveText } from "./liveText";
-import { initialWindowState, isDirty, type OpenDocument, type WindowState } from "./state";
+import { initialWindowState } from "./features";
+import { isDirty, type WindowState } from "./state";
 import { createStore } from "../common/store";
 
 const doc = (id: string, text: string, saved = text): OpenDocument => ({

@@ -1,5 +1,6 @@
+import type { OpenDocument } from "../common/types";
 import { describe, expect, test } from "vitest";
-import { dirtyPathsOf, saveStatusOf, windowTitle, type OpenDocument } from "./state";
+import { dirtyPathsOf, saveStatusOf, windowTitle } from "./state";
 
 const doc = (change: Partial<OpenDocument> = {}): OpenDocument => ({
   id: "doc-1",

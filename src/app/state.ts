@@ -1,80 +1,19 @@
-// The window's state and the values derived from it. Pure: the root `App`
-// holds the state and renders from these.
-import type { EditorMode } from "../editor";
-import type { ConfirmLabels } from "../workspace/ConfirmDialog";
-import {
-  defaultSettings,
-  type Eol,
-  type RecentProject,
-  type Settings,
-  type TreeNode,
-} from "../common/records";
+// The window's state and the values derived from it. Pure: the features
+// keep the state, the views render from these.
+import type { OpenDocument, SaveStatus } from "../common/types";
+import type { DocumentsState } from "./features/documents";
+import type { FolderState } from "./features/folder";
+import type { FrameState } from "./features/frame";
+import type { SettingsState } from "./features/settings";
 
-/** One open document of a window. `saved` and `text` hold LF line endings only. */
-export interface OpenDocument {
-  /**
-   * Which document this is, for the life of the page: kept when the document
-   * is saved under a new path, so its undo history goes with it; never shared
-   * by two documents, so undo never carries text from one into another.
-   */
-  id: string;
-  /** The page path of its file, or "untitled-<n>" for a document never saved. */
-  path: string;
-  /** The tab and title name. */
-  name: string;
-  /** The text last read from or written to disk. */
-  saved: string;
-  /** The current text, as the editor last reported it. */
-  text: string;
-  writable: boolean;
-  /** The line ending the file is written with. */
-  eol: Eol;
-  untitled?: boolean;
-  /** The file changed on disk while the document had unsaved edits. */
-  diskChanged?: boolean;
-}
+/**
+ * The window's state: the slices of its features, each kept by the feature
+ * that owns it (features/). The state starts as `initialWindowState` there.
+ */
+export type WindowState = FolderState & DocumentsState & SettingsState & FrameState;
 
-export interface ConfirmRequest {
-  message: string;
-  labels?: ConfirmLabels;
-}
-
-export interface WindowState {
-  recents: RecentProject[];
-  root: TreeNode | null;
-  /** In tab order; a path occurs at most once. */
-  docs: OpenDocument[];
-  activePath: string | null;
-  mode: EditorMode;
-  sidebarCollapsed: boolean;
-  /** Paths whose write is pending, with the number of writes pending for each. */
-  savingPaths: ReadonlyMap<string, number>;
-  confirmRequest: ConfirmRequest | null;
-  toast: string | null;
-  settings: Settings;
-  settingsOpen: boolean;
-  updateClaimed: boolean;
-}
-
-export const initialWindowState: WindowState = Object.freeze({
-  recents: [],
-  root: null,
-  docs: [],
-  activePath: null,
-  mode: "rendered",
-  sidebarCollapsed: false,
-  savingPaths: new Map<string, number>(),
-  confirmRequest: null,
-  toast: null,
-  settings: defaultSettings,
-  settingsOpen: false,
-  updateClaimed: false,
-});
-
-/** What a flow reads after each await: the window as of the latest render. */
+/** What a flow reads after each await: the window as the last change left it. */
 export type StateSnapshot = Pick<WindowState, "root" | "docs" | "activePath" | "mode">;
-
-export type SaveStatus = "saved" | "unsaved" | "saving" | "readonly" | "conflict";
 
 export const isDirty = (doc: OpenDocument): boolean => doc.text !== doc.saved;
 

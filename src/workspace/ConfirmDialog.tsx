@@ -1,16 +1,8 @@
 import { useLayoutEffect, useRef } from "react";
 import { createPortal } from "react-dom";
 import { cycleFocus, holdFocus, inertOutside } from "./modal";
+import type { ConfirmChoice, ConfirmLabels } from "../common/types";
 import "./views.css";
-
-/** The answer of the confirm dialog. */
-export type ConfirmChoice = "discard" | "cancel" | "save";
-
-export interface ConfirmLabels {
-  discard: string;
-  save: string;
-  cancel?: string;
-}
 
 export const defaultConfirmLabels: ConfirmLabels = Object.freeze({
   discard: "Don't Save",

@@ -1,10 +1,9 @@
+import type { ExportKind, SaveStatus } from "../common/types";
 import { useEffect, useRef, useState } from "react";
 import type { EditorMode } from "../editor";
 import { formatShortcut } from "../common/platform";
 import type { TextWidth } from "../common/records";
-import type { SaveStatus } from "../app/state";
 import { WidthIcon } from "./icons";
-import type { ExportKind } from "./types";
 import "./views.css";
 
 export const textWidthOptions: ReadonlyArray<{ value: TextWidth; label: string }> = [

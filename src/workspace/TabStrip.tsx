@@ -1,4 +1,4 @@
-import type { OpenDocument } from "../app/state";
+import type { OpenDocument } from "../common/types";
 import { dragRegion } from "../common/dragRegion";
 import "./views.css";
 

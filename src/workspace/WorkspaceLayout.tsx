@@ -1,15 +1,14 @@
+import type { ExportKind, OpenDocument, SaveStatus } from "../common/types";
 import type { Ref } from "react";
 import type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { LazyEditor as Editor } from "./LazyEditor";
 import type { TextWidth, TreeNode } from "../common/records";
-import type { OpenDocument, SaveStatus } from "../app/state";
 import { useReadable, type Readable } from "../common/store";
 import { dragRegion } from "../common/dragRegion";
 import { SidebarIcon } from "./icons";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
 import { TabStrip } from "./TabStrip";
 import { TrafficLights } from "./TrafficLights";
-import type { ExportKind } from "./types";
 import { ViewModeToggle } from "./ViewModeToggle";
 import "./views.css";
 

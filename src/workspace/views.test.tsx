@@ -1,7 +1,7 @@
+import type { OpenDocument, SaveStatus } from "../common/types";
 import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
-import type { OpenDocument, SaveStatus } from "../app/state";
 import { createStore } from "../common/store";
 import { Editor } from "../editor";
 import { ConfirmDialog } from "./ConfirmDialog";

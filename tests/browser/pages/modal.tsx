@@ -1,10 +1,11 @@
 // A note in the editor and the window's question over it, put on screen from
 // the test through `window.scene`: the page's own components and stylesheet.
+import type { ConfirmChoice } from "../../../src/common/types";
 import "../../../src/styles/index.css";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import { Editor } from "../../../src/editor";
-import { ConfirmDialog, type ConfirmChoice } from "../../../src/workspace/ConfirmDialog";
+import { ConfirmDialog } from "../../../src/workspace/ConfirmDialog";
 
 interface Scene {
   /** Shows the question over the note that is already open. */

@@ -1,0 +1,77 @@
+// The window's documents: opening, creating, editing, saving and closing
+// them, the tabs, the editor's mode, and the shown document's counts.
+import type { ConfirmChoice, ConfirmLabels, OpenDocument } from "../../common/types";
+import { createStore } from "../../common/store";
+import type { DocumentChange, DocumentCounts, EditorMode } from "../../editor";
+import * as flows from "../flows";
+import type { LiveText } from "../liveText";
+import { run, feature, type FeatureEnv } from "./feature";
+
+export interface DocumentsState {
+  /** In tab order; a path occurs at most once. */
+  docs: OpenDocument[];
+  activePath: string | null;
+  mode: EditorMode;
+  /** Paths whose write is pending, with the number of writes pending for each. */
+  savingPaths: ReadonlyMap<string, number>;
+}
+
+export const initialDocumentsState: DocumentsState = {
+  docs: [],
+  activePath: null,
+  mode: "rendered",
+  savingPaths: new Map<string, number>(),
+};
+
+/** What the document flows take from the window's other features. */
+export interface DocumentsDeps {
+  askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
+  showToast(text: string): void;
+  addRecent(path: string, name: string, isFile: boolean): void;
+  openFolder(path: string): void;
+}
+
+export function createDocuments(env: FeatureEnv, live: LiveText, deps: DocumentsDeps) {
+  let untitledCounter = 0;
+  const ctx: flows.FlowContext = {
+    bridge: env.backend,
+    isNative: () => env.backend.native,
+    state: env.state,
+    update: env.update,
+    askConfirm: deps.askConfirm,
+    showToast: deps.showToast,
+    nextUntitledNumber: () => ++untitledCounter,
+    treeHandle: env.tree,
+    addRecent: deps.addRecent,
+    openFolder: deps.openFolder,
+  };
+  // Changes with every key press, so it lives apart from the window's state:
+  // only the view that shows it renders again.
+  const counts = createStore<DocumentCounts>({ words: 0, lines: 0 });
+  const setMode = (mode: EditorMode) => env.update((s) => ({ ...s, mode }));
+
+  return feature({
+    counts,
+    /** The editor's report of a change to the open document `id`. */
+    changed: (id: string, change: DocumentChange) => live.changed(id, change),
+    showCounts: (next: DocumentCounts) => counts.update(() => next),
+    setMode,
+    selectTab: (path: string) => env.update((s) => ({ ...s, activePath: path })),
+    closeTab: (path: string) => flows.closeTab(ctx, path),
+    open: () => run(flows.handleOpen(ctx)),
+    openFolder: () => run(flows.handleOpenFolder(ctx)),
+    actions: {
+      new: () => run(flows.handleNew(ctx)),
+      new_folder: () => flows.handleNewFolder(ctx),
+      open: () => run(flows.handleOpen(ctx)),
+      open_folder: () => run(flows.handleOpenFolder(ctx)),
+      save: () => run(flows.saveActive(ctx)),
+      save_as: () => run(flows.saveActiveAs(ctx)),
+      find: () => env.editor()?.openSearch(),
+      find_next: () => env.editor()?.findNext(),
+      find_prev: () => env.editor()?.findPrevious(),
+      toggle_mode: () =>
+        env.update((s) => ({ ...s, mode: s.mode === "rendered" ? "code" : "rendered" })),
+    },
+  });
+}

@@ -1,0 +1,53 @@
+// The window's frame: its title, the sidebar's visibility, the one pending
+// question, the toast, and closing.
+import type { ConfirmRequest } from "../../common/types";
+import { createConfirmQueue } from "../confirm";
+import { activeDocOf, dirtyPathsOf, windowTitle, type WindowState } from "../state";
+import { createToast } from "../toast";
+import { run, feature, type FeatureEnv } from "./feature";
+
+export interface FrameState {
+  sidebarCollapsed: boolean;
+  confirmRequest: ConfirmRequest | null;
+  toast: string | null;
+  /** This window took the day's update check (the update check takes it up). */
+  updateClaimed: boolean;
+}
+
+export const initialFrameState: FrameState = {
+  sidebarCollapsed: false,
+  confirmRequest: null,
+  toast: null,
+  updateClaimed: false,
+};
+
+const titleOf = (s: WindowState) =>
+  windowTitle(activeDocOf(s.docs, s.activePath), dirtyPathsOf(s.docs));
+
+export function createFrame(env: FeatureEnv) {
+  const confirm = createConfirmQueue((request) =>
+    env.update((s) => ({ ...s, confirmRequest: request })),
+  );
+  const toast = createToast((text) => env.update((s) => ({ ...s, toast: text })));
+  const toggleSidebar = () => env.update((s) => ({ ...s, sidebarCollapsed: !s.sidebarCollapsed }));
+  return feature({
+    confirm,
+    showToast: (text: string) => toast.showToast(text),
+    toggleSidebar,
+    actions: {
+      close: () => run(env.backend.closeWindow()),
+      toggle_sidebar: toggleSidebar,
+    },
+    subscribe: () => [env.backend.enableDragRegions()],
+    start() {
+      const stop = env.watch(titleOf, (title) => {
+        document.title = title;
+        env.backend.setWindowTitle(title).catch(() => undefined);
+      });
+      return () => {
+        stop();
+        toast.dispose();
+      };
+    },
+  });
+}

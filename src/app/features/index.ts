@@ -1,0 +1,104 @@
+// The window: one state shared by its features, and the features joined.
+// To add a feature: write its module here (its slice of the state, the
+// slice's start values, and what it does: actions, start, subscriptions),
+// add the slice to `WindowState` (../state.ts) and to `initialWindowState`
+// below, and create it in `createWindow` and list it in `features`.
+import type { Backend, Unsubscribe } from "../../backend";
+import { createStore } from "../../common/store";
+import type { FileTreeHandle } from "../../common/types";
+import type { EditorHandle } from "../../editor";
+import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "../actions";
+import { createLiveText } from "../liveText";
+import type { WindowState } from "../state";
+import { createDocuments, initialDocumentsState } from "./documents";
+import type { Feature, FeatureEnv } from "./feature";
+import { createFolder, initialFolderState } from "./folder";
+import { createFrame, initialFrameState } from "./frame";
+import { createSettings, initialSettingsState } from "./settings";
+
+export const initialWindowState: WindowState = Object.freeze({
+  ...initialFolderState,
+  ...initialDocumentsState,
+  ...initialSettingsState,
+  ...initialFrameState,
+});
+
+export interface WindowHandles {
+  editor(): EditorHandle | null;
+  tree(): FileTreeHandle | null;
+}
+
+export function createWindow(backend: Backend, handles: WindowHandles) {
+  const store = createStore<WindowState>(initialWindowState);
+  // The shown document's text is taken in from the editor before anything
+  // reads or changes the state.
+  const live = createLiveText(store);
+  const env: FeatureEnv = {
+    backend,
+    state() {
+      live.flush();
+      return store.get();
+    },
+    update(change) {
+      live.flush();
+      store.update(change);
+    },
+    watch(select, effect) {
+      let last = select(store.get());
+      effect(last);
+      return store.subscribe(() => {
+        const next = select(store.get());
+        if (Object.is(next, last)) return;
+        last = next;
+        effect(next);
+      });
+    },
+    editor: handles.editor,
+    tree: handles.tree,
+  };
+
+  const frame = createFrame(env);
+  const folder = createFolder(env);
+  const settings = createSettings(env);
+  const documents = createDocuments(env, live, {
+    askConfirm: frame.confirm.askConfirm,
+    showToast: frame.showToast,
+    addRecent: folder.addRecent,
+    openFolder: folder.openFolder,
+  });
+  const features: Feature[] = [frame, folder, settings, documents];
+
+  // Action ids no feature answers yet (exports, updates, the settings dialog, zoom) do nothing.
+  const actions: Partial<Record<ActionId, () => void>> = Object.assign(
+    {},
+    ...features.map((f) => f.actions ?? {}),
+  );
+  const gate = createActionGate();
+  const dispatchAction = (id: string) => {
+    if (!gate.acceptAction(id, repeatWindowMs(id))) return;
+    if (isActionId(id)) actions[id]?.();
+  };
+
+  return {
+    store,
+    dispatchAction,
+    frame,
+    folder,
+    settings,
+    documents,
+    /** Starts every feature; returns what stops them. */
+    start(): () => void {
+      const stops = features.map((f) => f.start?.());
+      return () => stops.forEach((stop) => stop?.());
+    },
+    /** The native events the window listens to while its page is up. */
+    subscriptions(): Promise<Unsubscribe>[] {
+      return [
+        backend.listenMenu(dispatchAction),
+        ...features.flatMap((f) => f.subscribe?.() ?? []),
+      ];
+    },
+  };
+}
+
+export type AppWindow = ReturnType<typeof createWindow>;

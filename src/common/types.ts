@@ -1,0 +1,54 @@
+// The shapes that the window's flows, its views and the backend share. They
+// live below all of them, so that none of those imports another for a type.
+import type { Eol } from "./records";
+
+/** One open document of a window. `saved` and `text` hold LF line endings only. */
+export interface OpenDocument {
+  /**
+   * Which document this is, for the life of the page: kept when the document
+   * is saved under a new path, so its undo history goes with it; never shared
+   * by two documents, so undo never carries text from one into another.
+   */
+  id: string;
+  /** The page path of its file, or "untitled-<n>" for a document never saved. */
+  path: string;
+  /** The tab and title name. */
+  name: string;
+  /** The text last read from or written to disk. */
+  saved: string;
+  /** The current text, as the editor last reported it. */
+  text: string;
+  writable: boolean;
+  /** The line ending the file is written with. */
+  eol: Eol;
+  untitled?: boolean;
+  /** The file changed on disk while the document had unsaved edits. */
+  diskChanged?: boolean;
+}
+
+export interface ConfirmRequest {
+  message: string;
+  labels?: ConfirmLabels;
+}
+
+export type SaveStatus = "saved" | "unsaved" | "saving" | "readonly" | "conflict";
+
+/** The answer of the confirm dialog. */
+export type ConfirmChoice = "discard" | "cancel" | "save";
+
+export interface ConfirmLabels {
+  discard: string;
+  save: string;
+  cancel?: string;
+}
+
+/** What the window's flows may ask of the sidebar's file tree while it is shown. */
+export interface FileTreeHandle {
+  /** Starts an inline new note in the folder of the selection. */
+  newNote(): void;
+  /** Starts an inline new folder in the folder of the selection. */
+  newFolder(): void;
+}
+
+/** What the status bar's export pop-up asks for. */
+export type ExportKind = "pdf" | "html" | "copy-html";
