@@ -5,17 +5,18 @@ import { nativeBackend as backend } from "./native";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-describe("inside the shell", () => {
-  let shell: FakeShell;
-  beforeEach(() => {
-    shell = new FakeShell();
-    window.__TAVRO_SHELL__ = shell;
-  });
-  afterEach(() => {
-    delete window.__TAVRO_SHELL__;
-    vi.restoreAllMocks();
-  });
+// Each test runs inside a fresh stand-in of the shell.
+let shell: FakeShell;
+beforeEach(() => {
+  shell = new FakeShell();
+  window.__TAVRO_SHELL__ = shell;
+});
+afterEach(() => {
+  delete window.__TAVRO_SHELL__;
+  vi.restoreAllMocks();
+});
 
+describe("inside the shell", () => {
   const recents: RecentProject[] = [
     { path: "/home/ana/j", name: "j", isFile: false, fileCount: 2, openedAt: 9 },
   ];
@@ -261,15 +262,6 @@ describe("inside the shell", () => {
 });
 
 describe("interceptClose", () => {
-  let shell: FakeShell;
-  beforeEach(() => {
-    shell = new FakeShell();
-    window.__TAVRO_SHELL__ = shell;
-  });
-  afterEach(() => {
-    delete window.__TAVRO_SHELL__;
-    vi.restoreAllMocks();
-  });
   const destroys = () => shell.commands().filter((c) => c === "shell:window_destroy").length;
 
   it("keeps the window when the handler answers false, and asks again next time", async () => {
