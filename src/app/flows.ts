@@ -1,7 +1,8 @@
 // The document flows of a window: open, create, edit, save and close. Each
-// reads the window through `state()` (the latest render) when it starts and
-// after every await, and changes documents by path against the state current
-// when its answer arrives, so nothing that happened meanwhile is overwritten.
+// reads the window through `state()` (as the last change left it) when it
+// starts and after every await, and changes documents by path against the
+// state current when its answer arrives, so nothing that happened meanwhile
+// is overwritten.
 import type { ConfirmChoice, ConfirmLabels, FileTreeHandle, OpenDocument } from "../common/types";
 import type { Backend } from "../backend";
 import {
@@ -37,7 +38,7 @@ export interface FlowContext {
   bridge: DocumentBridge;
   /** Inside the desktop shell. */
   isNative(): boolean;
-  /** The window as of the latest render. */
+  /** The window as the last change left it, the shown document's latest text included. */
   state(): StateSnapshot;
   /** Applies a change to the state current at that moment. */
   update(change: (state: WindowState) => WindowState): void;

@@ -27,7 +27,7 @@ function writeStored(key: string, value: unknown): void {
   }
 }
 
-export function detectEol(text: string): Eol {
+function detectEol(text: string): Eol {
   return text.includes("\r\n") ? "\r\n" : "\n";
 }
 

@@ -5,7 +5,6 @@ import { demoBackend } from "./demo";
 import { nativeBackend } from "./native";
 
 export type { Backend, Unsubscribe } from "./backend";
-export { markdownFilter } from "./backend";
 
 /** The native side inside the desktop shell, else the demonstration workspace. */
 export function chooseBackend(): Backend {
