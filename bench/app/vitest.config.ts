@@ -1,10 +1,10 @@
 import { defineConfig } from "vitest/config";
 
-// The typing benchmark of the real program, run through Vitest so that it
-// shares the end-to-end tests' WebDriver client.
+// The benchmarks of the real program (typing, the converter), run through
+// Vitest so that they share the end-to-end tests' WebDriver client.
 export default defineConfig({
   test: {
-    include: ["bench/app/typing.ts"],
+    include: ["bench/app/typing.ts", "bench/app/converter.ts"],
     environment: "node",
     testTimeout: 600000,
     hookTimeout: 60000,
