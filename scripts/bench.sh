@@ -12,7 +12,7 @@ echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in headless Ch
 node bench/editor.mjs
 echo "== change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find"
 ./build/tavro_watch_bench
-echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in the real program"
+echo "== in the real program: typing in a 1 MB, 20,000-line note against a 1 KB note; the converter on a 1 MB note against one split and join"
 xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config bench/app/vitest.config.ts --reporter=dot
-echo "== Markdown-to-HTML converter on a 1 MB note, against one split and join of the same text"
+echo "== Markdown-to-HTML converter in Node: a 1 MB note against one split and join, and hostile lines at two sizes"
 node bench/converter.mjs
