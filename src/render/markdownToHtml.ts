@@ -204,26 +204,8 @@ const TAGS = [
 ];
 const WIDTHS = [1, 0, 1, 1, 2, 2, 1, 1, 2, 2];
 
-/** The delimiters of one text, and its links. */
-interface Marks {
-  kinds: Uint8Array;
-  first: number;
-  last: number;
-  /** Per link, in order: the href as written, and where its ")" ends. */
-  hrefs: string[];
-  linkEnds: number[];
-  /** Link targets as [from, to) pairs, flat: delimiters inside them do not count. */
-  targets: number[];
-}
-
-function mark(marks: Marks, at: number, kind: number): void {
-  marks.kinds[at] = kind + 1;
-  if (at < marks.first) marks.first = at;
-  if (at > marks.last) marks.last = at;
-}
-
 // Texts are mostly short lines and paragraphs: one array serves them all.
-let scratch = new Uint8Array(4096);
+const scratch = new Uint8Array(4096);
 
 function kindsFor(length: number): Uint8Array {
   if (length > scratch.length) return new Uint8Array(length);
@@ -231,134 +213,179 @@ function kindsFor(length: number): Uint8Array {
   return scratch;
 }
 
-/**
- * Finds `ch` at or after `from` outside every link target, for positions
- * that never decrease.
- */
-function delimiterFinder(text: string, ch: string, targets: readonly number[]) {
-  let k = 0;
-  return (from: number): number => {
+/** The delimiters of one text found so far, its links, and the scans that find them. */
+class InlineScan {
+  readonly kinds: Uint8Array;
+  first: number;
+  last = -1;
+  /** Per link, in order: the href as written, and where its ")" ends. */
+  readonly hrefs: string[] = [];
+  readonly linkEnds: number[] = [];
+  /** Link targets as [from, to) pairs, flat: delimiters inside them do not count. */
+  readonly targets: number[] = [];
+  // The first target not yet passed by the current scan.
+  private target = 0;
+
+  constructor(readonly text: string) {
+    this.kinds = kindsFor(text.length);
+    this.first = text.length;
+  }
+
+  mark(at: number, kind: number): void {
+    this.kinds[at] = kind + 1;
+    if (at < this.first) this.first = at;
+    if (at > this.last) this.last = at;
+  }
+
+  /** Starts a scan of positions that never decrease. */
+  restart(): void {
+    this.target = 0;
+  }
+
+  /** `ch` at or after `from` outside every link target, or -1. */
+  find(ch: string, from: number): number {
+    const { text, targets } = this;
     let at = text.indexOf(ch, from);
     while (at !== -1) {
-      while (k < targets.length && targets[k + 1] <= at) k += 2;
-      if (k === targets.length || at < targets[k]) return at;
-      at = text.indexOf(ch, targets[k + 1]);
+      while (this.target < targets.length && targets[this.target + 1] <= at) this.target += 2;
+      if (this.target === targets.length || at < targets[this.target]) return at;
+      at = text.indexOf(ch, targets[this.target + 1]);
     }
     return -1;
-  };
-}
+  }
 
-/** Finds `ch` at or after positions that never decrease, each character looked at once. */
-function forwardFinder(text: string, ch: string): (from: number) => number {
-  let found = -2;
-  return (from) => {
-    if (found === -1 || found >= from) return found;
-    found = text.indexOf(ch, from);
-    return found;
-  };
-}
+  /** Links, as "\\[([^\\]]+)\\]\\(([^)]+)\\)" finds them left to right without overlap. */
+  findLinks(): void {
+    const { text } = this;
+    // The next "]" and ")" found so far: searches only move forward, so
+    // each character is looked at once.
+    let bracket = -2;
+    let paren = -2;
+    let open = text.indexOf("[");
+    while (open !== -1) {
+      if (bracket !== -1 && bracket <= open) bracket = text.indexOf("]", open + 1);
+      const close = bracket;
+      if (close === -1) return;
+      if (close > open + 1 && text.charCodeAt(close + 1) === 0x28) {
+        if (paren !== -1 && paren < close + 2) paren = text.indexOf(")", close + 2);
+        const end = paren;
+        if (end === -1) return;
+        if (end > close + 2) {
+          this.mark(open, LINK_OPEN);
+          this.mark(close, LINK_CLOSE);
+          this.hrefs.push(escapeHtml(safeTarget(text.slice(close + 2, end))));
+          this.linkEnds.push(end + 1);
+          this.targets.push(close + 2, end);
+          open = text.indexOf("[", end + 1);
+          continue;
+        }
+      }
+      open = text.indexOf("[", open + 1);
+    }
+  }
 
-/** Links, as "\\[([^\\]]+)\\]\\(([^)]+)\\)" finds them left to right without overlap. */
-function findLinks(text: string, marks: Marks): void {
-  const nextBracket = forwardFinder(text, "]");
-  const nextParen = forwardFinder(text, ")");
-  let open = text.indexOf("[");
-  while (open !== -1) {
-    const close = nextBracket(open + 1);
-    if (close === -1) return;
-    if (close > open + 1 && text.charCodeAt(close + 1) === 0x28) {
-      const end = nextParen(close + 2);
-      if (end === -1) return;
-      if (end > close + 2) {
-        mark(marks, open, LINK_OPEN);
-        mark(marks, close, LINK_CLOSE);
-        marks.hrefs.push(escapeHtml(safeTarget(text.slice(close + 2, end))));
-        marks.linkEnds.push(end + 1);
-        marks.targets.push(close + 2, end);
-        open = text.indexOf("[", end + 1);
-        continue;
+  /** Pairs as "c([^c]+)c" does for a one-character delimiter c. */
+  pairSingles(ch: string, kind: number): void {
+    this.restart();
+    let a = this.find(ch, 0);
+    while (a !== -1) {
+      const b = this.find(ch, a + 1);
+      if (b === -1) return;
+      if (b > a + 1) {
+        this.mark(a, kind);
+        this.mark(b, kind + 1);
+        a = this.find(ch, b + 1);
+      } else {
+        a = b;
       }
     }
-    open = text.indexOf("[", open + 1);
   }
-}
 
-/** Pairs as "c([^c]+)c" does for a one-character delimiter c. */
-function pairSingles(next: (from: number) => number, kind: number, marks: Marks): void {
-  let a = next(0);
-  while (a !== -1) {
-    const b = next(a + 1);
-    if (b === -1) return;
-    if (b > a + 1) {
-      mark(marks, a, kind);
-      mark(marks, b, kind + 1);
-      a = next(b + 1);
-    } else {
-      a = b;
+  /**
+   * Pairs as "cc([^c]+)cc" does for a doubled delimiter c; answers where
+   * each pair it used starts, in order.
+   */
+  pairDoubles(ch: string, kind: number): number[] {
+    const { text } = this;
+    const code = ch.charCodeAt(0);
+    const used: number[] = [];
+    this.restart();
+    let s = this.find(ch, 0);
+    while (s !== -1) {
+      if (text.charCodeAt(s + 1) === code) {
+        const q = this.find(ch, s + 2);
+        if (q === -1) break;
+        if (q > s + 2 && text.charCodeAt(q + 1) === code) {
+          this.mark(s, kind);
+          this.mark(q, kind + 1);
+          used.push(s, q);
+          s = this.find(ch, q + 2);
+          continue;
+        }
+      }
+      s = this.find(ch, s + 1);
     }
+    return used;
   }
-}
 
-/**
- * Pairs as "cc([^c]+)cc" does for a doubled delimiter c; answers where each
- * pair it used starts, in order.
- */
-function pairDoubles(
-  text: string,
-  next: (from: number) => number,
-  ch: number,
-  kind: number,
-  marks: Marks,
-): number[] {
-  const used: number[] = [];
-  let s = next(0);
-  while (s !== -1) {
-    if (text.charCodeAt(s + 1) === ch) {
-      const q = next(s + 2);
-      if (q === -1) break;
-      if (q > s + 2 && text.charCodeAt(q + 1) === ch) {
-        mark(marks, s, kind);
-        mark(marks, q, kind + 1);
-        used.push(s, q);
-        s = next(q + 2);
-        continue;
+  /**
+   * "*" emphasis, "(^|[^*])\\*([^*]+)\\*", over the stars that strong left:
+   * a star opens when it starts the text or follows anything but a
+   * remaining star, and closes at the next remaining star if something lies
+   * between.
+   */
+  pairEmphasis(strong: readonly number[]): void {
+    let k = 0;
+    const remaining = (from: number): number => {
+      let at = this.find("*", from);
+      while (at !== -1) {
+        while (k < strong.length && strong[k] + 1 < at) k++;
+        if (k === strong.length || at < strong[k]) return at;
+        at = this.find("*", at + 1);
+      }
+      return -1;
+    };
+    this.restart();
+    let previous = -2;
+    let t = remaining(0);
+    while (t !== -1) {
+      const u = remaining(t + 1);
+      if (u === -1) return;
+      if (previous !== t - 1 && u > t + 1) {
+        this.mark(t, EM);
+        this.mark(u, EM + 1);
+        previous = u;
+        t = remaining(u + 1);
+      } else {
+        previous = t;
+        t = u;
       }
     }
-    s = next(s + 1);
   }
-  return used;
-}
 
-/**
- * "*" emphasis, "(^|[^*])\\*([^*]+)\\*", over the stars that strong left:
- * a star opens when it starts the text or follows anything but a remaining
- * star, and closes at the next remaining star if something lies between.
- */
-function pairEmphasis(next: (from: number) => number, strong: readonly number[], marks: Marks) {
-  let k = 0;
-  const remaining = (from: number): number => {
-    let at = next(from);
-    while (at !== -1) {
-      while (k < strong.length && strong[k] + 1 < at) k++;
-      if (k === strong.length || at < strong[k]) return at;
-      at = next(at + 1);
+  /** The text with its delimiters written as tags, appended to `out` as pieces. */
+  write(out: string[]): void {
+    const { text, kinds } = this;
+    const escape = HTML_SPECIAL.test(text) ? escapeHtml : (piece: string) => piece;
+    let copied = 0;
+    let opened = 0;
+    let closed = 0;
+    for (let at = this.first; at <= this.last; at++) {
+      if (kinds[at] === 0) continue;
+      const kind = kinds[at] - 1;
+      if (at > copied) out.push(escape(text.slice(copied, at)));
+      if (kind === LINK_OPEN) {
+        out.push('<a href="', this.hrefs[opened++], '">');
+        copied = at + 1;
+      } else if (kind === LINK_CLOSE) {
+        out.push("</a>");
+        copied = this.linkEnds[closed++];
+      } else {
+        out.push(TAGS[kind]);
+        copied = at + WIDTHS[kind];
+      }
     }
-    return -1;
-  };
-  let previous = -2;
-  let t = remaining(0);
-  while (t !== -1) {
-    const u = remaining(t + 1);
-    if (u === -1) return;
-    if (previous !== t - 1 && u > t + 1) {
-      mark(marks, t, EM);
-      mark(marks, u, EM + 1);
-      previous = u;
-      t = remaining(u + 1);
-    } else {
-      previous = t;
-      t = u;
-    }
+    out.push(copied === 0 ? escape(text) : escape(text.slice(copied)));
   }
 }
 
@@ -400,44 +427,13 @@ function writeInline(text: string, out: string[]): void {
     out.push(text);
     return;
   }
-  const marks: Marks = {
-    kinds: kindsFor(text.length),
-    first: text.length,
-    last: -1,
-    hrefs: [],
-    linkEnds: [],
-    targets: [],
-  };
-  if (text.includes("[")) findLinks(text, marks);
-  const finder = (ch: string) => delimiterFinder(text, ch, marks.targets);
-  if (text.includes("`")) pairSingles(finder("`"), CODE, marks);
-  if (text.includes("*")) {
-    const strong = pairDoubles(text, finder("*"), 0x2a, STRONG, marks);
-    pairEmphasis(finder("*"), strong, marks);
-  }
-  if (text.includes("_")) pairSingles(finder("_"), EM, marks);
-  if (text.includes("~")) pairDoubles(text, finder("~"), 0x7e, DEL, marks);
-  const escape = HTML_SPECIAL.test(text) ? escapeHtml : (piece: string) => piece;
-  const { kinds } = marks;
-  let copied = 0;
-  let opened = 0;
-  let closed = 0;
-  for (let at = marks.first; at <= marks.last; at++) {
-    if (kinds[at] === 0) continue;
-    const kind = kinds[at] - 1;
-    if (at > copied) out.push(escape(text.slice(copied, at)));
-    if (kind === LINK_OPEN) {
-      out.push('<a href="', marks.hrefs[opened++], '">');
-      copied = at + 1;
-    } else if (kind === LINK_CLOSE) {
-      out.push("</a>");
-      copied = marks.linkEnds[closed++];
-    } else {
-      out.push(TAGS[kind]);
-      copied = at + WIDTHS[kind];
-    }
-  }
-  out.push(copied === 0 ? escape(text) : escape(text.slice(copied)));
+  const scan = new InlineScan(text);
+  if (text.includes("[")) scan.findLinks();
+  if (text.includes("`")) scan.pairSingles("`", CODE);
+  if (text.includes("*")) scan.pairEmphasis(scan.pairDoubles("*", STRONG));
+  if (text.includes("_")) scan.pairSingles("_", EM);
+  if (text.includes("~")) scan.pairDoubles("~", DEL);
+  scan.write(out);
 }
 
 // ---------------------------------------------------------------------------
