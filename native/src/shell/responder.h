@@ -13,8 +13,9 @@ namespace tavro::shell {
 
 struct Answer {
   bool ok = false;
-  Json value;         // when ok
-  std::string error;  // when not ok
+  Json value;              // when ok, unless value_text holds it
+  std::string error;       // when not ok
+  std::string value_text;  // when ok and not empty: the value as compact JSON text
 };
 
 class Responder {
@@ -24,6 +25,10 @@ class Responder {
   explicit Responder(Sink sink);
 
   void resolve(Json value) const;
+  // Answers a value the command wrote as compact JSON text itself, for
+  // answers too large to build as a JSON tree first. The text must be one
+  // valid JSON value.
+  void resolve_text(std::string compact_json) const;
   void reject(std::string error) const;
   bool answered() const;
 

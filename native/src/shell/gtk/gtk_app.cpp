@@ -437,15 +437,22 @@ class GtkApp final : public Application, public AppHandle {
     webkit_script_message_reply_ref(reply);
     JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     Responder responder([self, reply, js](Answer answer) {
-      // Built key by key: an initializer list would copy a large answer.
-      Json envelope = Json::object();
-      envelope.get_ref<Json::object_t&>().reserve(2);
-      envelope["ok"] = answer.ok;
-      if (answer.ok)
-        envelope["value"] = std::move(answer.value);
-      else
-        envelope["error"] = std::move(answer.error);
-      std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+      std::string text;
+      if (answer.ok && !answer.value_text.empty()) {
+        constexpr std::string_view kOpen = R"({"ok":true,"value":)";
+        text.reserve(kOpen.size() + answer.value_text.size() + 1);
+        text.append(kOpen).append(answer.value_text).append("}");
+      } else {
+        // Built key by key: an initializer list would copy a large answer.
+        Json envelope = Json::object();
+        envelope.get_ref<Json::object_t&>().reserve(2);
+        envelope["ok"] = answer.ok;
+        if (answer.ok)
+          envelope["value"] = std::move(answer.value);
+        else
+          envelope["error"] = std::move(answer.error);
+        text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+      }
       self->on_main([&] {
         JSCValue* result = jsc_value_new_from_json(js, text.c_str());
         webkit_script_message_reply_return_value(reply, result);
