@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
+#include "support/fake_app.h"
 #include "support/temp_dir.h"
-#include "workspace/markdown_count.h"
-#include "workspace/tree.h"
 
 extern char** environ;
 
@@ -68,6 +68,18 @@ void find(const std::string& root) {
   waitpid(pid, &status, 0);
 }
 
+// One command through the program's dispatcher, as the page calls it; the
+// answer's size in bytes (its JSON text when it comes as text).
+size_t dispatch(tavro::shell::AppHandle& app, const char* command, const std::string& path) {
+  auto answer = std::make_shared<tavro::testing::RecordedAnswer>();
+  tavro::shell::Request request{
+      command, {{"path", path}}, "main", tavro::testing::recording_responder(answer)};
+  tavro::app::dispatch_command(app, request);
+  if (!answer->answer.ok) std::fprintf(stderr, "%s: %s\n", command, answer->answer.error.c_str());
+  return answer->answer.value_text.empty() ? answer->answer.value.get<size_t>()
+                                           : answer->answer.value_text.size();
+}
+
 double millis(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -83,14 +95,14 @@ Stats stats(std::vector<double> t) {
   return {t[t.size() / 2], t.front(), t.back()};
 }
 
-void compare(const char* title, const std::string& root) {
+void compare(tavro::shell::AppHandle& app, const char* title, const std::string& root) {
   std::vector<double> tree, count, baseline;
   size_t bytes = 0;
-  std::uint64_t notes = 0;
+  size_t notes = 0;
   for (int round = 0; round < kRounds + 1; ++round) {
     const double f = millis([&] { find(root); });
-    const double t = millis([&] { bytes = tavro::workspace::read_dir_tree_json(root)->size(); });
-    const double c = millis([&] { notes = tavro::workspace::count_markdown(root); });
+    const double t = millis([&] { bytes = dispatch(app, "read_dir_tree", root); });
+    const double c = millis([&] { notes = dispatch(app, "count_markdown", root); });
     if (round == 0) continue;  // the first round warms the caches
     baseline.push_back(f);
     tree.push_back(t);
@@ -109,10 +121,12 @@ void compare(const char* title, const std::string& root) {
 }  // namespace
 
 int main() {
+  tavro::testing::FakeApp app;
   tavro::testing::TempDir dir;
   make_flat(dir / "flat");
   make_nested(dir / "nested");
-  compare("a flat folder of 100,000 notes", (dir / "flat").string());
-  compare("1,000 folders x 100 files, node_modules and .git inside", (dir / "nested").string());
+  compare(app, "a flat folder of 100,000 notes", (dir / "flat").string());
+  compare(app, "1,000 folders x 100 files, node_modules and .git inside",
+          (dir / "nested").string());
   return 0;
 }

@@ -58,10 +58,11 @@ TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
   std::vector<std::string> names;
   for (const auto& row : command_table()) names.emplace_back(row.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"cancel_quit", "create_dir", "create_file",
-                                             "load_settings", "open_new_window", "read_file",
-                                             "rename_path", "reveal_in_finder", "save_file",
-                                             "save_settings", "set_watch"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "cancel_quit", "count_markdown", "create_dir", "create_file", "load_recents",
+                "load_settings", "open_new_window", "read_dir_tree", "read_file", "rename_path",
+                "reveal_in_finder", "save_file", "save_recents", "save_settings", "set_watch"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {
@@ -94,6 +95,20 @@ TEST_F(Dispatcher, ArgumentErrors) {
       {"save_file",
        {{"path", "kept.md"}, {"text", true}, {"eol", 1}},
        "invalid args `text` for command `save_file`: ",
+       true},
+      {"read_dir_tree", Json::object(),
+       "invalid args `path` for command `read_dir_tree`: command read_dir_tree missing required "
+       "key path",
+       false},
+      {"count_markdown", {{"path", 5}}, "invalid args `path` for command `count_markdown`: ", true},
+      {"save_recents",
+       {{"path", "kept.md"}},
+       "invalid args `recents` for command `save_recents`: command save_recents missing required "
+       "key recents",
+       false},
+      {"save_recents",
+       {{"recents", {{{"path", "p"}, {"name", "n"}, {"isFile", false}}}}},
+       "invalid args `recents` for command `save_recents`: ",
        true},
   };
   for (const auto& c : cases) {
@@ -132,7 +147,7 @@ TEST_F(Dispatcher, AnswersValuesAndIgnoresUnknownKeys) {
 
 TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {
   using namespace std::string_literals;
-  const char* keys[] = {"path", "text", "eol", "from", "to"};
+  const char* keys[] = {"path", "text", "eol", "from", "to", "recents"};
   const Json junk[] = {7,
                        nullptr,
                        true,
@@ -154,6 +169,10 @@ TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {
   }
   for (const auto& row : command_table()) {
     for (const auto& args : arg_sets) {
+      // The folder walks would read the whole disk from "/" or "..".
+      const bool walk = row.name == "read_dir_tree" || row.name == "count_markdown";
+      if (walk && (args.value("path", Json()) == "/" || args.value("path", Json()) == ".."))
+        continue;
       SCOPED_TRACE(std::string(row.name) + " " +
                    args.dump(-1, ' ', false, Json::error_handler_t::replace));
       const auto c = call(app, std::string(row.name), args);
