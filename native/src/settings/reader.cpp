@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/json_scan.h"
+
 namespace tavro::settings {
 namespace {
 
@@ -77,17 +79,8 @@ bool is_known_key(std::string_view key) {
 // given twice in the record object, or any key given twice inside the value
 // of an enumeration (which must have exactly one key). The tree reader keeps
 // only one of two equal keys, so this has to be seen in the text itself.
-class DuplicateScan final : public nlohmann::json_sax<Json> {
+class DuplicateScan final : public shell::JsonScan {
  public:
-  bool found = false;
-
-  bool null() override { return advance(); }
-  bool boolean(bool) override { return advance(); }
-  bool number_integer(number_integer_t) override { return advance(); }
-  bool number_unsigned(number_unsigned_t) override { return advance(); }
-  bool number_float(number_float_t, const string_t&) override { return advance(); }
-  bool string(string_t&) override { return advance(); }
-  bool binary(binary_t&) override { return advance(); }
   bool start_object(std::size_t) override {
     const bool slot = child_is_enum();
     advance();
@@ -109,11 +102,9 @@ class DuplicateScan final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool end_array() override { return pop(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
 
  private:
+  bool scalar() override { return advance(); }
   struct Frame {
     bool object = false;
     bool enum_value = false;
@@ -167,14 +158,10 @@ std::expected<Settings, std::string> read_settings_value(const Json& value) {
 }
 
 std::expected<Settings, std::string> read_settings_text(std::string_view text) {
-  // The JSON reader would skip a byte-order mark silently.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("a byte-order mark");
   DuplicateScan scan;
-  if (!Json::sax_parse(text, &scan)) return std::unexpected("not one JSON value");
-  if (scan.found) return std::unexpected("a key given twice");
-  const Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return std::unexpected("not one JSON value");
-  return read_settings_value(value);
+  const auto value = shell::parse_scanned(text, scan);
+  if (!value) return std::unexpected(value.error());
+  return read_settings_value(*value);
 }
 
 }  // namespace tavro::settings

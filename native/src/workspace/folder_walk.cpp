@@ -41,13 +41,19 @@ bool is_dot_entry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool AncestorChain::enter(int fd) {
+std::unique_ptr<DIR, DirCloser> AncestorChain::enter(int fd) {
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
+  bool ancestor = ::fstat(fd, &st) != 0;
   for (const Id& id : chain_)
-    if (id.dev == st.st_dev && id.ino == st.st_ino) return false;
+    if (id.dev == st.st_dev && id.ino == st.st_ino) ancestor = true;
+  std::unique_ptr<DIR, DirCloser> listing(ancestor ? nullptr : ::fdopendir(fd));
+  if (!listing) {
+    ::close(fd);
+    return nullptr;
+  }
   chain_.push_back({st.st_dev, st.st_ino});
-  return true;
+  return listing;
 }
 
 }  // namespace tavro::workspace

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -30,28 +31,35 @@ EntryKind entry_kind(int parent, const dirent& entry);
 // True for the "." and ".." entries of a listing.
 bool is_dot_entry(const char* name);
 
+// Closes a listing however the walk leaves it.
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
 // The folders from the walk's root down to the one being listed, by device
 // and inode.
 class AncestorChain {
  public:
-  // Adds the open folder `fd` unless it is already on the chain (a link, or a
-  // bind mount, leading back into one of its own ancestors), in which case
-  // it answers false and the folder must not be entered. Also false when the
-  // folder's metadata cannot be read.
-  bool enter(int fd);
-  void leave() { chain_.pop_back(); }
+  // Lists the open folder `fd` with visit(DIR*), the folder on the chain
+  // meanwhile. A folder already on the chain (a link, or a bind mount,
+  // leading back into one of its own ancestors) is not entered, nor one
+  // whose metadata or listing cannot be read. Takes the descriptor; -1 is
+  // passed over.
+  template <class Visit>
+  void walk(int fd, Visit&& visit) {
+    std::unique_ptr<DIR, DirCloser> listing = enter(fd);
+    if (!listing) return;
+    visit(listing.get());
+    chain_.pop_back();
+  }
 
  private:
   struct Id {
     dev_t dev;
     ino_t ino;
   };
+  std::unique_ptr<DIR, DirCloser> enter(int fd);
   std::vector<Id> chain_;
-};
-
-// Closes a listing however the walk leaves it.
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
 };
 
 }  // namespace tavro::workspace

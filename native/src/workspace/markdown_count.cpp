@@ -1,9 +1,5 @@
 #include "workspace/markdown_count.h"
 
-#include <unistd.h>
-
-#include <memory>
-
 #include "commands/utf8.h"
 #include "workspace/entry_names.h"
 #include "workspace/folder_walk.h"
@@ -11,16 +7,10 @@
 namespace tavro::workspace {
 namespace {
 
-// Counts the notes of the open folder `fd` at `depth`, already on the chain.
-// Takes the descriptor.
-void count_in(int fd, int depth, AncestorChain& chain, std::uint64_t& count) {
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
-  const int parent = ::dirfd(dir.get());
-  while (const dirent* entry = ::readdir(dir.get())) {
+// Counts the notes of the folder at `depth`.
+void count_in(DIR* dir, int depth, AncestorChain& chain, std::uint64_t& count) {
+  const int parent = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
     const std::string_view raw = entry->d_name;
     if (is_hidden_name(raw)) continue;  // "." and ".." too
     const EntryKind kind = entry_kind(parent, *entry);
@@ -31,14 +21,8 @@ void count_in(int fd, int depth, AncestorChain& chain, std::uint64_t& count) {
       continue;
     }
     if (kind != EntryKind::Folder || raw == "node_modules" || depth + 1 > kCountReadDepth) continue;
-    const int child = open_folder_at(parent, entry->d_name);
-    if (child < 0) continue;
-    if (chain.enter(child)) {
-      count_in(child, depth + 1, chain, count);
-      chain.leave();
-    } else {
-      ::close(child);
-    }
+    chain.walk(open_folder_at(parent, entry->d_name),
+               [&](DIR* child) { count_in(child, depth + 1, chain, count); });
   }
 }
 
@@ -46,13 +30,8 @@ void count_in(int fd, int depth, AncestorChain& chain, std::uint64_t& count) {
 
 std::uint64_t count_markdown(std::string_view path) {
   std::uint64_t count = 0;
-  const int fd = open_folder(path);
-  if (fd < 0) return 0;
   AncestorChain chain;
-  if (chain.enter(fd))
-    count_in(fd, 0, chain, count);
-  else
-    ::close(fd);
+  chain.walk(open_folder(path), [&](DIR* dir) { count_in(dir, 0, chain, count); });
   return count;
 }
 

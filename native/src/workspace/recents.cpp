@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "shell/json_scan.h"
+
 namespace tavro::workspace {
 namespace {
 
@@ -78,50 +80,42 @@ std::expected<RecentProject, std::string> read_entry(const Json& value) {
 
 // Finds a known key given twice in one entry object. The JSON tree keeps
 // only one of two equal keys, so this is seen in the text itself.
-class DuplicateScan final : public nlohmann::json_sax<Json> {
+class DuplicateScan final : public shell::JsonScan {
  public:
-  bool found = false;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return push(true); }
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
   bool key(string_t& key) override {
-    // Entries are the objects directly inside the top-level array.
-    if (stack_.size() != 2 || stack_[0].object) return true;
-    Frame& entry = stack_.back();
+    if (depth_ != 2 || !in_entry_) return true;
     for (size_t i = 0; i < kKeys.size(); ++i) {
       if (kKeys[i] != key) continue;
-      if (entry.seen[i]) found = true;
-      entry.seen[i] = true;
+      if (seen_[i]) found = true;
+      seen_[i] = true;
     }
     return true;
   }
-  bool end_object() override { return pop(); }
-  bool start_array(std::size_t) override { return push(false); }
-  bool end_array() override { return pop(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
 
  private:
-  struct Frame {
-    bool object = false;
-    std::array<bool, kKeys.size()> seen{};
-  };
-  bool push(bool object) {
-    stack_.push_back(Frame{object, {}});
+  // Entries are the objects directly inside the top-level array.
+  bool open(bool object) {
+    ++depth_;
+    if (depth_ == 1) top_is_array_ = !object;
+    if (depth_ == 2) {
+      in_entry_ = object && top_is_array_;
+      seen_ = {};
+    }
     return true;
   }
-  bool pop() {
-    stack_.pop_back();
+  bool close() {
+    --depth_;
     return true;
   }
-  std::vector<Frame> stack_;
+
+  int depth_ = 0;
+  bool top_is_array_ = false;
+  bool in_entry_ = false;
+  std::array<bool, kKeys.size()> seen_{};
 };
 
 }  // namespace
@@ -139,14 +133,10 @@ std::expected<RecentList, std::string> read_recents_value(const Json& value) {
 }
 
 std::expected<RecentList, std::string> parse_recents(std::string_view text) {
-  // The JSON reader would skip a byte-order mark silently.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("a byte-order mark");
   DuplicateScan scan;
-  if (!Json::sax_parse(text, &scan)) return std::unexpected("not one JSON value");
-  if (scan.found) return std::unexpected("a key given twice");
-  const Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return std::unexpected("not one JSON value");
-  return read_recents_value(value);
+  const auto value = shell::parse_scanned(text, scan);
+  if (!value) return std::unexpected(value.error());
+  return read_recents_value(*value);
 }
 
 Json recents_to_json(const RecentList& list) {

@@ -1,10 +1,8 @@
 #include "workspace/tree.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "commands/names.h"
@@ -35,16 +33,10 @@ std::string valid_text(std::string_view bytes) {
   return commands::is_valid_utf8(bytes) ? std::string(bytes) : commands::utf8_lossy(bytes);
 }
 
-// Lists the open folder `fd`, which sits at `depth` and is already on the
-// chain, into `out`, sorted. Takes the descriptor.
-void list_folder(int fd, int depth, AncestorChain& chain, std::vector<Node>& out) {
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
-  const int parent = ::dirfd(dir.get());
-  while (const dirent* entry = ::readdir(dir.get())) {
+// Lists the folder at `depth` into `out`, sorted.
+void list_folder(DIR* dir, int depth, AncestorChain& chain, std::vector<Node>& out) {
+  const int parent = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
     const std::string_view raw = entry->d_name;
     if (is_dot_entry(entry->d_name) || is_skipped_name(raw)) continue;
     const EntryKind kind = entry_kind(parent, *entry);
@@ -58,15 +50,8 @@ void list_folder(int fd, int depth, AncestorChain& chain, std::vector<Node>& out
     }
     node.dir = true;
     if (depth + 1 < kTreeListDepth) {
-      const int child = open_folder_at(parent, entry->d_name);
-      if (child >= 0) {
-        if (chain.enter(child)) {
-          list_folder(child, depth + 1, chain, node.children);
-          chain.leave();
-        } else {
-          ::close(child);
-        }
-      }
+      chain.walk(open_folder_at(parent, entry->d_name),
+                 [&](DIR* child) { list_folder(child, depth + 1, chain, node.children); });
     }
     out.push_back(std::move(node));
   }
@@ -109,14 +94,8 @@ std::optional<std::string> read_dir_tree_json(std::string_view path) {
   root.name = commands::name_of_path(path);
   if (S_ISDIR(st.st_mode)) {
     root.dir = true;
-    const int fd = open_folder(path);
-    if (fd >= 0) {
-      AncestorChain chain;
-      if (chain.enter(fd))
-        list_folder(fd, 0, chain, root.children);
-      else
-        ::close(fd);
-    }
+    AncestorChain chain;
+    chain.walk(open_folder(path), [&](DIR* dir) { list_folder(dir, 0, chain, root.children); });
   } else if (is_hidden_name(root.name) || !is_markdown_name(root.name)) {
     return std::nullopt;
   }
