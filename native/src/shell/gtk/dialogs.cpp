@@ -1,6 +1,8 @@
 #include "shell/gtk/dialogs.h"
 
 #include "platform/process.h"
+#include "shell/gtk/glib_holders.h"
+#include "shell/gtk/main_thread.h"
 
 #include <cctype>
 #include <filesystem>
@@ -59,22 +61,10 @@ bool exists(const std::string& path) {
          !ec;
 }
 
-// Runs a callback on a later turn of the main loop.
-void later(std::function<void()> work) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(work)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 // --- the native chooser ---------------------------------------------------------
 
 struct ChooserRun {
-  GtkFileChooserNative* chooser = nullptr;
+  GtkFileChooserNative* chooser = nullptr;  // owned: released by finish_chooser
   GtkWindow* parent = nullptr;
   gulong parent_destroyed = 0;
   DialogUi::Chosen done;
@@ -85,10 +75,8 @@ void finish_chooser(ChooserRun* run, std::optional<std::string> chosen) {
   if (run->parent_destroyed) g_signal_handler_disconnect(run->parent, run->parent_destroyed);
   gtk_native_dialog_hide(GTK_NATIVE_DIALOG(run->chooser));
   // Released on a later turn: this may run inside the chooser's own signal.
-  GtkFileChooserNative* chooser = run->chooser;
-  later([chooser] {
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-    g_object_unref(chooser);
+  post_to_main([chooser = adopt(run->chooser)] {
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser.get()));
   });
   DialogUi::Chosen done = std::move(run->done);
   delete run;
@@ -98,10 +86,8 @@ void finish_chooser(ChooserRun* run, std::optional<std::string> chosen) {
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::optional<std::string> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      chosen = name;
-      g_free(name);
-    }
+    if (const GCharPtr name{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))})
+      chosen = name.get();
   }
   finish_chooser(static_cast<ChooserRun*>(data), std::move(chosen));
 }
@@ -288,12 +274,12 @@ DialogUi scripted_dialog_ui(std::string script_path) {
     const Json value = read_script_value(*script);
     std::optional<std::string> chosen;
     if (value.is_string()) chosen = value.get<std::string>();
-    later([done = std::move(done), chosen] { done(chosen); });
+    post_to_main([done = std::move(done), chosen] { done(chosen); });
   };
   ui.confirm_replace = [script](GtkWindow*, const std::string& path, DialogUi::Replace done) {
     log_request(*script, {{"dialog", "replace"}, {"path", path}});
     const bool replace = read_script_value(*script) == Json(true);
-    later([done = std::move(done), replace] { done(replace); });
+    post_to_main([done = std::move(done), replace] { done(replace); });
   };
   return ui;
 }
@@ -327,16 +313,21 @@ struct DialogRun : std::enable_shared_from_this<DialogRun> {
   }
   ~DialogRun() { g_weak_ref_clear(&parent); }
 
+  // The parent, held while it is used; null when there was none or it is gone.
+  GObjectPtr<GtkWindow> parent_window() {
+    return adopt(static_cast<GtkWindow*>(g_weak_ref_get(&parent)));
+  }
+
   void show() {
-    GtkWindow* window = static_cast<GtkWindow*>(g_weak_ref_get(&parent));
+    const auto window = parent_window();
     if (had_parent && !window) {
       answer(nullptr);  // the window is gone: nobody is left to ask
       return;
     }
-    ui.choose(window, request, [self = shared_from_this()](std::optional<std::string> chosen) {
-      self->chosen(std::move(chosen));
-    });
-    if (window) g_object_unref(window);
+    ui.choose(window.get(), request,
+              [self = shared_from_this()](std::optional<std::string> chosen) {
+                self->chosen(std::move(chosen));
+              });
   }
 
   void chosen(std::optional<std::string> path) {
@@ -345,14 +336,14 @@ struct DialogRun : std::enable_shared_from_this<DialogRun> {
     const std::string completed = with_default_extension(*path, request.filters);
     // A name that had its extension was already confirmed by the chooser.
     if (completed == *path || !exists(completed)) return answer(completed);
-    GtkWindow* window = static_cast<GtkWindow*>(g_weak_ref_get(&parent));
+    const auto window = parent_window();
     if (had_parent && !window) return answer(nullptr);
-    ui.confirm_replace(window, completed, [self = shared_from_this(), completed](bool replace) {
-      if (replace) return self->answer(completed);
-      self->request.default_path = completed;
-      self->show();
-    });
-    if (window) g_object_unref(window);
+    ui.confirm_replace(window.get(), completed,
+                       [self = shared_from_this(), completed](bool replace) {
+                         if (replace) return self->answer(completed);
+                         self->request.default_path = completed;
+                         self->show();
+                       });
   }
 };
 

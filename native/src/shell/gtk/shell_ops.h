@@ -10,9 +10,6 @@
 
 namespace tavro::shell {
 
-// The event a page listens to in order to handle its window's close button.
-inline constexpr const char* kCloseRequestedEvent = "tavro://close-requested";
-
 struct ShellOps {
   std::function<void(const std::string& event, int64_t id)> listen;
   std::function<void(int64_t id)> unlisten;

@@ -1,0 +1,28 @@
+#include "shell/gtk/automation.h"
+
+namespace tavro::shell {
+namespace {
+
+using ViewForSession = std::function<WebKitWebView*()>;
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return (*static_cast<const ViewForSession*>(data))();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Tavro");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+}  // namespace
+
+void allow_automation(WebKitWebContext* context, const ViewForSession& view_for_session) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
+                   const_cast<ViewForSession*>(&view_for_session));
+}
+
+}  // namespace tavro::shell

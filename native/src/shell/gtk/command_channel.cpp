@@ -1,0 +1,92 @@
+#include "shell/gtk/command_channel.h"
+
+#include "shell/gtk/glib_holders.h"
+#include "shell/invoke_gate.h"
+#include "shell/page_script.h"
+
+namespace tavro::shell {
+namespace {
+
+constexpr const char* kChannelKey = "tavro-channel";
+
+// The reply of one call and the page's script context it answers into.
+struct ReplySlot {
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> js;
+  ReplySlot(WebKitScriptMessageReply* r, JSCContext* context)
+      : reply(webkit_script_message_reply_ref(r)), js(retain(context)) {}
+  ~ReplySlot() { webkit_script_message_reply_unref(reply); }
+  ReplySlot(const ReplySlot&) = delete;
+  ReplySlot& operator=(const ReplySlot&) = delete;
+};
+
+std::string envelope_text(Answer answer) {
+  if (answer.ok && !answer.value_text.empty()) {
+    constexpr std::string_view kOpen = R"({"ok":true,"value":)";
+    std::string text;
+    text.reserve(kOpen.size() + answer.value_text.size() + 1);
+    text.append(kOpen).append(answer.value_text).append("}");
+    return text;
+  }
+  // Built key by key: an initializer list would copy a large answer.
+  Json envelope = Json::object();
+  envelope.get_ref<Json::object_t&>().reserve(2);
+  envelope["ok"] = answer.ok;
+  if (answer.ok)
+    envelope["value"] = std::move(answer.value);
+  else
+    envelope["error"] = std::move(answer.error);
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void CommandChannel::connect(AppWindow& window) {
+  g_object_set_data(G_OBJECT(window.content.get()), kChannelKey, this);
+  g_signal_connect(window.content.get(), "script-message-with-reply-received::tavro",
+                   G_CALLBACK(&CommandChannel::on_message), &window);
+}
+
+gboolean CommandChannel::on_message(WebKitUserContentManager* content, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
+  auto* channel = static_cast<CommandChannel*>(g_object_get_data(G_OBJECT(content), kChannelKey));
+  channel->receive(*static_cast<AppWindow*>(data), value, reply);
+  return TRUE;
+}
+
+void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+  const GCharPtr json(jsc_value_to_json(value, 0));
+  const char* uri = webkit_web_view_get_uri(window.view);
+  auto call = read_page_call(json ? json.get() : "", key_, uri ? uri : "");
+
+  auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
+  const MainThread& main = main_;
+  // The one answer (a dropped request answers too) returns the value and
+  // releases the reply, both on the main thread.
+  Responder responder([&main, slot](Answer answer) mutable {
+    const std::string text = envelope_text(std::move(answer));
+    main.run([&] {
+      const auto result = adopt(jsc_value_new_from_json(slot->js.get(), text.c_str()));
+      webkit_script_message_reply_return_value(slot->reply, result.get());
+      slot.reset();
+    });
+  });
+  if (!call) {
+    responder.reject(call.error());
+    return;
+  }
+  Request request{std::move(call->command), std::move(call->args), window.label, responder};
+  dispatch_(window, request);
+}
+
+void deliver_event(AppWindow& window, const std::string& event, const std::string& payload_json) {
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      window.view, "const s = window.__TAVRO_SHELL__; if (s) s.deliver(name, payload);", -1,
+      g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace tavro::shell

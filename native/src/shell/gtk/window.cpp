@@ -1,0 +1,106 @@
+#include "shell/gtk/window.h"
+
+#include "shell/gtk/menu_bar.h"
+#include "shell/page_script.h"
+
+namespace tavro::shell {
+
+bool AppWindow::page_handles_close() const {
+  for (const auto& [id, event] : listeners)
+    if (event == kCloseRequestedEvent) return true;
+  return false;
+}
+
+std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebViewSetup& setup) {
+  auto w = std::make_unique<AppWindow>();
+  w->label = config.label;
+
+  w->content = adopt(webkit_user_content_manager_new());
+  const std::string allowed = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* user_script =
+      webkit_user_script_new(setup.page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(w->content.get(), user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(w->content.get(),
+                                                                         kMessageHandler, nullptr);
+
+  const auto settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
+  if (setup.automation)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
+
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
+                                         "user-content-manager", w->content.get(), "settings",
+                                         settings.get(), "is-controlled-by-automation",
+                                         setup.automation ? TRUE : FALSE, nullptr));
+
+  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(w->window, config.title.c_str());
+  w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(w->window), w->box);
+  gtk_widget_set_size_request(GTK_WIDGET(w->view), config.min_width, config.min_height);
+  gtk_box_pack_end(GTK_BOX(w->box), GTK_WIDGET(w->view), TRUE, TRUE, 0);
+  return w;
+}
+
+void install_menu_bar(AppWindow& w, const Menu& menu,
+                      std::function<void(const std::string& id)> on_item) {
+  if (w.menu_bar) {
+    gtk_widget_destroy(w.menu_bar);
+    w.menu_bar = nullptr;
+  }
+  if (menu.submenus.empty()) return;
+  w.menu_bar = build_menu_bar(menu, w.window, w.view, std::move(on_item));
+  gtk_box_pack_start(GTK_BOX(w.box), w.menu_bar, FALSE, FALSE, 0);
+  gtk_widget_show_all(w.menu_bar);
+}
+
+int menu_bar_height(const AppWindow& w) {
+  int height = 0;
+  if (w.menu_bar) gtk_widget_get_preferred_height(w.menu_bar, nullptr, &height);
+  return height;
+}
+
+void send_delete_event(AppWindow& w) {
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(w.window))));
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);  // releases the window reference too
+}
+
+void set_inner_size(AppWindow& w, int width, int height) {
+  gtk_window_resize(w.window, width, height + menu_bar_height(w));
+}
+
+void begin_move_drag(AppWindow& w) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(w.window, 1, x, y, gtk_get_current_event_time());
+}
+
+void toggle_maximize(AppWindow& w) {
+  if (gtk_window_is_maximized(w.window))
+    gtk_window_unmaximize(w.window);
+  else
+    gtk_window_maximize(w.window);
+}
+
+void toggle_devtools(AppWindow& w) {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.view);
+  if (webkit_web_inspector_get_web_view(inspector))
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+}
+
+}  // namespace tavro::shell

@@ -1,0 +1,62 @@
+#pragma once
+// A window with its one web view: the GTK window, a box holding the menu bar
+// above the web view, and the page's close-request subscriptions.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/context.h"
+#include "shell/gtk/glib_holders.h"
+#include "shell/menu.h"
+
+namespace tavro::shell {
+
+// The event a page listens to in order to handle its window's close button.
+inline constexpr const char* kCloseRequestedEvent = "tavro://close-requested";
+
+struct AppWindow {
+  std::string label;
+  GtkWindow* window = nullptr;  // owned by GTK until destroyed
+  GtkWidget* box = nullptr;
+  GtkWidget* menu_bar = nullptr;
+  WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitUserContentManager> content;
+  // The page's event subscriptions by id; while any is for the close
+  // request, the close button asks the page instead of closing.
+  std::map<int64_t, std::string> listeners;
+
+  bool page_handles_close() const;
+};
+
+// What every web view is made with.
+struct WebViewSetup {
+  WebKitWebContext* context = nullptr;
+  std::string page_script;  // injected at document start, app origin only
+  bool automation = false;  // controlled by a WebDriver session
+};
+
+// Builds the window and its web view, sized as configured (the size is the
+// web view's; the menu bar is added on top). Nothing is shown or loaded yet.
+std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebViewSetup& setup);
+
+// Replaces the window's menu bar with one for menu (none for an empty menu).
+void install_menu_bar(AppWindow& w, const Menu& menu,
+                      std::function<void(const std::string& id)> on_item);
+
+// The height the menu bar adds above the web view.
+int menu_bar_height(const AppWindow& w);
+
+// The same road as the close button: a delete event first.
+void send_delete_event(AppWindow& w);
+
+void set_inner_size(AppWindow& w, int width, int height);
+void begin_move_drag(AppWindow& w);
+void toggle_maximize(AppWindow& w);
+void toggle_devtools(AppWindow& w);
+
+}  // namespace tavro::shell
