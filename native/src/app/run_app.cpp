@@ -13,6 +13,7 @@
 #include "menu/actions.h"
 #include "menu/menu_provider.h"
 #include "platform/fatal.h"
+#include "platform/process.h"
 #include "shell/app.h"
 
 namespace tavro::app {
@@ -58,9 +59,14 @@ void run_app(RequestObserver observer) {
   }
   builder.menu_handler = menu::on_menu_event;
   builder.window_handler = on_window_event;
-  builder.setup = host::setup_app;
+  // The command line is read here once; the shell gets what it needs of it
+  // in its context, the set-up step the paths.
+  const host::CommandLine line = host::parse_command_line(platform::process_arguments());
+  builder.setup = [line](shell::AppHandle& app) { host::setup_app(app, line); };
 
   shell::Context context = build_descriptor();
+  context.automation = line.automation;
+  context.dialog_script = line.dialog_script;
   auto app = std::move(builder).build(std::move(context));
   if (!app) platform::fatal("error while building Tavro: " + app.error());
   (*app)->run(host::on_run_event);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/utf8.h"
 #include "platform/file_io.h"
 #include "platform/os_error.h"
+#include "platform/utf8.h"
 #include "shell/args.h"
 
 namespace tavro::commands {
+using platform::is_valid_utf8;
+using platform::utf8_lossy;
 using shell::read_arg;
 using shell::read_text_arg;
 

@@ -1,8 +1,9 @@
 #include "commands/names.h"
 
-#include "commands/utf8.h"
+#include "platform/utf8.h"
 
 namespace tavro::commands {
+using platform::utf8_lossy;
 
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> components;

@@ -15,6 +15,8 @@ inline constexpr const char* kContentSecurityPolicy =
     "data:; script-src 'self'";
 
 // Builds the descriptor. Ends the process when the version does not parse.
+// Its window is the configuration of every window: the first is labelled
+// "main", later ones take their own label and start-up page.
 shell::Context generated_context();
 
 }  // namespace tavro::descriptor

@@ -1,10 +1,28 @@
 #include "host/command_line.h"
 
-#include <glib.h>
+#include "platform/utf8.h"
+
 #include <sys/stat.h>
 
 namespace tavro::host {
 namespace fs = std::filesystem;
+
+CommandLine parse_command_line(std::vector<std::string> arguments) {
+  constexpr std::string_view kDialogScript = "--dialog-script=";
+  CommandLine line;
+  std::string dialog_script;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (arg == "--automation")
+      line.automation = true;
+    else if (dialog_script.empty() && arg.starts_with(kDialogScript) &&
+             arg.size() > kDialogScript.size())
+      dialog_script = arg.substr(kDialogScript.size());
+  }
+  if (line.automation) line.dialog_script = std::move(dialog_script);
+  line.arguments = std::move(arguments);
+  return line;
+}
 
 PathSource path_source(std::vector<std::string> args, fs::path cwd) {
   return PathSource{std::move(args), 1, std::move(cwd)};
@@ -27,7 +45,7 @@ std::optional<std::string> next_path_argument(PathSource& source) {
     std::string arg = std::move(source.args.front());
     source.args.erase(source.args.begin());
     if (arg.empty() || arg.front() == '-') continue;
-    if (!g_utf8_validate(arg.data(), static_cast<gssize>(arg.size()), nullptr)) continue;
+    if (!platform::is_valid_utf8(arg)) continue;
     std::string path = arg.front() == '/' ? arg : (source.cwd / arg).string();
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return path;
@@ -35,11 +53,6 @@ std::optional<std::string> next_path_argument(PathSource& source) {
   return std::nullopt;
 }
 
-std::string to_ui_path(const std::string& path) {
-  gchar* valid = g_utf8_make_valid(path.data(), static_cast<gssize>(path.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
+std::string to_ui_path(const std::string& path) { return platform::utf8_lossy(path); }
 
 }  // namespace tavro::host

@@ -1,7 +1,8 @@
 #pragma once
-// The paths the program was started with (or that a second launch hands
-// over): arguments after the program name that are not options and that name
-// an existing file or folder.
+// The command line: the options the program takes, and the paths it was
+// started with (or that a second launch hands over): arguments after the
+// program name that are not options and that name an existing file or
+// folder.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,17 @@
 #include <vector>
 
 namespace tavro::host {
+
+// The program's command line, read once at start.
+struct CommandLine {
+  std::vector<std::string> arguments;  // as given, the program name first
+  bool automation = false;             // "--automation": a WebDriver session may drive it
+  // "--dialog-script=FILE": the file choosers answer from FILE. Taken only
+  // together with --automation, so no ordinary start can bypass the choosers.
+  std::string dialog_script;
+};
+
+CommandLine parse_command_line(std::vector<std::string> arguments);
 
 struct PathSource {
   std::vector<std::string> args;  // program name first
@@ -23,8 +35,8 @@ PathSource path_source(std::vector<std::string> args, std::filesystem::path cwd)
 // arguments and arguments that are not valid UTF-8 are dropped.
 std::optional<std::string> next_path_argument(PathSource& source);
 
-// A path as the page receives it: valid UTF-8, invalid bytes replaced by
-// U+FFFD.
+// A path as the page receives it: valid UTF-8, repaired as every other road
+// to the page repairs (platform::utf8_lossy).
 std::string to_ui_path(const std::string& path);
 
 }  // namespace tavro::host

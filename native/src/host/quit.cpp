@@ -34,14 +34,6 @@ Relauncher default_relauncher() {
 
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
   const bool restart = app.records().get<Lifecycle>().restart_requested.load();
-  std::optional<DownloadedUpdate> update;
-  {
-    auto& pending = app.records().get<PendingInstall>().pending_update;
-    std::lock_guard lock(pending.mutex);
-    update.swap(pending.value);
-  }
-  // Installing a downloaded update comes with the updater; until then
-  // nothing fills the pending slot.
   if (restart) {
     const auto& original = platform::process_arguments();
     const std::vector<std::string> arguments(

@@ -21,7 +21,7 @@ struct Relauncher {
 };
 Relauncher default_relauncher();
 
-// The Exit steps: a waiting update is taken; a requested restart starts the
+// The Exit steps: a requested restart starts the
 // program again with its original arguments and ends the process with
 // status 0. Returns when the loop should simply end.
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher);

@@ -6,7 +6,6 @@ void manage_host_records(shell::Records& records) {
   records.manage(std::make_shared<OpenState>());
   records.manage(std::make_shared<Lifecycle>());
   records.manage(std::make_shared<LastFocused>());
-  records.manage(std::make_shared<PendingInstall>());
 }
 
 std::string next_window_label() {

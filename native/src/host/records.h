@@ -37,22 +37,11 @@ struct OpenState {
 
 struct Lifecycle {
   std::atomic<bool> restart_requested{false};
-  std::atomic<bool> update_check_claimed{false};
   std::atomic<bool> app_ready{false};
 };
 
 struct LastFocused {
   Locked<std::optional<std::string>> focused_label;
-};
-
-// A downloaded and verified update waiting to be installed at exit.
-struct DownloadedUpdate {
-  std::string version;
-  std::string package;  // the verified package bytes
-};
-
-struct PendingInstall {
-  Locked<std::optional<DownloadedUpdate>> pending_update;
 };
 
 // Registers the records above, empty, as the program starts.

@@ -1,7 +1,6 @@
 #include "host/setup.h"
 
 #include "host/records.h"
-#include "platform/process.h"
 
 namespace tavro::host {
 
@@ -15,8 +14,8 @@ void setup_paths(shell::AppHandle& app, PathSource source) {
   }
 }
 
-void setup_app(shell::AppHandle& app) {
-  setup_paths(app, path_source(platform::process_arguments()));
+void setup_app(shell::AppHandle& app, const CommandLine& line) {
+  setup_paths(app, path_source(line.arguments));
 }
 
 }  // namespace tavro::host

@@ -12,14 +12,9 @@
 namespace tavro::host {
 
 void create_window(shell::AppHandle& app, const std::string& query) {
-  shell::WindowConfig config;
+  shell::WindowConfig config = app.context().window;
   config.label = next_window_label();
   config.page = "index.html" + query;
-  config.title = "Tavro";
-  config.width = 1000;
-  config.height = 680;
-  config.min_width = 640;
-  config.min_height = 420;
   const settings::Settings saved = settings::load_settings(app);
   auto built = app.create_window(config);
   if (!built) {
@@ -27,16 +22,9 @@ void create_window(shell::AppHandle& app, const std::string& query) {
     std::fputs(line.c_str(), stderr);
     return;
   }
-  switch (saved.theme) {
-    case settings::ThemeMode::Light:
-      app.set_theme(config.label, shell::Theme::Light);
-      break;
-    case settings::ThemeMode::Dark:
-      app.set_theme(config.label, shell::Theme::Dark);
-      break;
-    case settings::ThemeMode::System:
-      break;
-  }
+  // "system" needs nothing: the desktop's theme is already in force.
+  if (saved.theme != settings::ThemeMode::System)
+    app.set_theme(config.label, settings::window_theme(saved.theme));
   app.set_zoom(config.label, settings::effective_zoom(saved.zoom));
 }
 

@@ -6,7 +6,6 @@
 namespace tavro::menu {
 namespace {
 
-constexpr const char* kComments = "A light desktop app for notes kept as plain Markdown files.";
 constexpr const char* kAuthor = "The Tavro developers";
 constexpr const char* kWebsite = "https://tavro.org";
 constexpr const char* kWebsiteLabel = "tavro.org";
@@ -135,7 +134,7 @@ shell::AboutInfo about_metadata(const shell::Context& context) {
   about.version = context.version;
   about.short_version = context.version;
   about.authors = {kAuthor};
-  about.comments = kComments;
+  about.comments = context.description;
   about.website = kWebsite;
   about.website_label = kWebsiteLabel;
   return about;

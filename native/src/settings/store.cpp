@@ -17,7 +17,9 @@ constexpr const char* kChangedEvent = "settings-changed";
 // never interleave their writes, theme, zoom and effects.
 std::mutex save_mutex;
 
-shell::Theme shell_theme(ThemeMode theme) {
+}  // namespace
+
+shell::Theme window_theme(ThemeMode theme) {
   switch (theme) {
     case ThemeMode::Light:
       return shell::Theme::Light;
@@ -28,8 +30,6 @@ shell::Theme shell_theme(ThemeMode theme) {
   }
   return shell::Theme::System;
 }
-
-}  // namespace
 
 std::expected<std::filesystem::path, std::string> settings_path(shell::AppHandle& app) {
   auto dir = app.config_dir();
@@ -46,7 +46,7 @@ Settings load_settings(shell::AppHandle& app) {
 }
 
 void apply_theme(shell::AppHandle& app, ThemeMode theme) {
-  for (const auto& label : app.window_labels()) app.set_theme(label, shell_theme(theme));
+  for (const auto& label : app.window_labels()) app.set_theme(label, window_theme(theme));
 }
 
 void apply_zoom(shell::AppHandle& app, double zoom) {

@@ -19,6 +19,9 @@ std::expected<std::filesystem::path, std::string> settings_path(shell::AppHandle
 // file.
 Settings load_settings(shell::AppHandle& app);
 
+// The window theme of a theme setting.
+shell::Theme window_theme(ThemeMode theme);
+
 // Sets the theme of every window ("system" leaves it to the desktop).
 void apply_theme(shell::AppHandle& app, ThemeMode theme);
 

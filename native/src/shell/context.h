@@ -24,15 +24,11 @@ struct WindowConfig {
   std::string label;
   std::string page = "index.html";  // the page and its start-up query
   std::string title;
-  int width = 1000;
-  int height = 680;
-  int min_width = 640;
-  int min_height = 420;
-};
-
-struct UpdaterConfig {
-  std::vector<std::string> endpoints;
-  std::string pubkey;
+  // The web view's size and smallest size; 0 leaves it to GTK.
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
 };
 
 struct Context {
@@ -43,8 +39,11 @@ struct Context {
   WindowConfig window;
   std::string csp;
   const AssetProvider* assets = nullptr;
-  UpdaterConfig updater;
   std::string icon_png;  // the default window icon; empty for none
+
+  // How this process was started, as far as the shell is concerned.
+  bool automation = false;    // may be driven by a WebDriver session
+  std::string dialog_script;  // file choosers answered from this file; empty: the real ones
 };
 
 }  // namespace tavro::shell

@@ -1,6 +1,6 @@
 #include "workspace/markdown_count.h"
 
-#include "commands/utf8.h"
+#include "platform/utf8.h"
 #include "workspace/entry_names.h"
 #include "workspace/folder_walk.h"
 
@@ -15,8 +15,8 @@ void count_in(DIR* dir, int depth, AncestorChain& chain, std::uint64_t& count) {
     if (is_hidden_name(raw)) continue;  // "." and ".." too
     const EntryKind kind = entry_kind(parent, *entry);
     if (kind == EntryKind::Other) {
-      const bool note = commands::is_valid_utf8(raw) ? is_markdown_name(raw)
-                                                     : is_markdown_name(commands::utf8_lossy(raw));
+      const bool note = platform::is_valid_utf8(raw) ? is_markdown_name(raw)
+                                                     : is_markdown_name(platform::utf8_lossy(raw));
       if (note) ++count;
       continue;
     }

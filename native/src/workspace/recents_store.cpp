@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "commands/utf8.h"
 #include "platform/file_io.h"
 #include "platform/os_error.h"
+#include "platform/utf8.h"
 
 namespace tavro::workspace {
 
@@ -21,7 +21,7 @@ std::expected<RecentList, std::string> load_recents(shell::AppHandle& app) {
   if (::stat(path->c_str(), &st) != 0) return RecentList{};
   const auto text = platform::read_regular_file(path->string());
   if (!text) return std::unexpected(platform::os_error_text(text.error()));
-  if (!commands::is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
+  if (!platform::is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
   return parse_recents(*text).value_or(RecentList{});
 }
 

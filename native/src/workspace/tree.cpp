@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "commands/names.h"
-#include "commands/utf8.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 #include "workspace/entry_names.h"
 #include "workspace/folder_walk.h"
 #include "workspace/json_text.h"
@@ -30,7 +30,7 @@ bool tree_child_order(const Node& a, const Node& b) {
 }
 
 std::string valid_text(std::string_view bytes) {
-  return commands::is_valid_utf8(bytes) ? std::string(bytes) : commands::utf8_lossy(bytes);
+  return platform::is_valid_utf8(bytes) ? std::string(bytes) : platform::utf8_lossy(bytes);
 }
 
 // Lists the folder at `depth` into `out`, sorted.
@@ -103,7 +103,7 @@ std::optional<std::string> read_dir_tree_json(std::string_view path) {
   // The root's path is the argument itself, and its name need not be the
   // path's last bytes ("/n/notes/" is named "notes").
   std::string ui_path;
-  append_json_string_body(ui_path, commands::utf8_lossy(path));
+  append_json_string_body(ui_path, platform::utf8_lossy(path));
   std::string name;
   append_json_string_body(name, root.name);
   std::string out;

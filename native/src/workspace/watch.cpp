@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "commands/utf8.h"
 #include "platform/fatal.h"
+#include "platform/utf8.h"
 #include "shell/args.h"
 
 namespace tavro::workspace {
@@ -14,7 +14,7 @@ namespace {
 
 bool hidden_component(std::string_view component) {
   return component.size() > 1 && component.front() == '.' && component != ".." &&
-         commands::is_valid_utf8(component);
+         platform::is_valid_utf8(component);
 }
 
 bool visible(const platform::ChangedPath& changed) {
@@ -30,7 +30,7 @@ bool visible(const platform::ChangedPath& changed) {
 }
 
 std::string page_path(const std::string& path) {
-  return commands::is_valid_utf8(path) ? path : commands::utf8_lossy(path);
+  return platform::is_valid_utf8(path) ? path : platform::utf8_lossy(path);
 }
 
 std::string absolute(const std::string& path, const std::filesystem::path& cwd) {

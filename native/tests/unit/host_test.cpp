@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "commands/names.h"
 #include "host/command_line.h"
 #include "host/records.h"
 #include "host/setup.h"
@@ -19,6 +20,30 @@ std::vector<std::string> all_paths(host::PathSource source) {
   std::vector<std::string> out;
   while (auto p = host::next_path_argument(source)) out.push_back(*p);
   return out;
+}
+
+TEST(CommandLine, OptionsAreReadOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool automation;
+    std::string dialog_script;
+  };
+  const Case cases[] = {
+      {{"tavro", "a.md"}, false, ""},
+      {{"tavro", "--automation"}, true, ""},
+      {{"--automation"}, false, ""},                 // the program's own name is no option
+      {{"tavro", "--dialog-script=/s"}, false, ""},  // only when driven for automation
+      {{"tavro", "--dialog-script=/s", "--automation"}, true, "/s"},
+      {{"tavro", "--automation", "--dialog-script="}, true, ""},
+      {{"tavro", "--automation", "--dialog-script=/a", "--dialog-script=/b"}, true, "/a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const auto line = host::parse_command_line(c.arguments);
+    EXPECT_EQ(line.automation, c.automation);
+    EXPECT_EQ(line.dialog_script, c.dialog_script);
+    EXPECT_EQ(line.arguments, c.arguments);
+  }
 }
 
 TEST(CommandLine, FiltersArguments) {
@@ -62,6 +87,32 @@ TEST(CommandLine, WithoutWorkingDirectoryRelativeStaysRelative) {
 TEST(CommandLine, UiPathIsValidUtf8) {
   EXPECT_EQ(host::to_ui_path("/tmp/a\xffz"), "/tmp/a\xef\xbf\xbdz");
   EXPECT_EQ(host::to_ui_path("/tmp/\xc3\xa9t\xc3\xa9"), "/tmp/\xc3\xa9t\xc3\xa9");
+}
+
+// A badly named file shows one name everywhere: the path handed over on the
+// command line and the name the commands show are repaired alike, one U+FFFD
+// for each maximal ill-formed subsequence.
+TEST(CommandLine, UiPathsAndCommandNamesRepairAlike) {
+  struct Case {
+    const char* bytes;
+    const char* repaired;
+  };
+  const Case cases[] = {
+      {"a\xE2\x82"
+       "b",
+       "a\uFFFD"
+       "b"},                                   // a cut three-byte sequence: one
+      {"\xF0\x9F\x98.md", "\uFFFD.md"},        // a cut four-byte sequence: one
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // an overlong form: one per byte
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate: one per byte
+      {"x\xFFy\xFE", "x\uFFFDy\uFFFD"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // valid: unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.repaired);
+    EXPECT_EQ(host::to_ui_path(c.bytes), c.repaired);
+    EXPECT_EQ(commands::name_of_path(std::string("/notes/") + c.bytes), c.repaired);
+  }
 }
 
 TEST(WindowLabels, ConcurrentDrawsAreDistinct) {

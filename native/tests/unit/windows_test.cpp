@@ -33,6 +33,8 @@ TEST(Windows, ConcurrentCreationsGetDistinctLabelsAndSavedLook) {
   std::ofstream(dir / "settings.json") << R"({"theme": "dark", "zoom": 5})";
   FakeApp app;
   app.set_config_dir(dir.path());
+  // The configured window, as the descriptor gives it.
+  app.mutable_context().window = {"main", "index.html", "Tavro", 1000, 680, 640, 420};
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; ++i) threads.emplace_back([&] { host::create_window(app, "?new=1"); });
   for (auto& t : threads) t.join();

@@ -1,14 +1,11 @@
 #include "shell/gtk/dialogs.h"
 
-#include "platform/process.h"
 #include "shell/gtk/glib_holders.h"
 #include "shell/gtk/main_thread.h"
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace tavro::shell {
 namespace {
@@ -175,39 +172,6 @@ void native_confirm_replace(GtkWindow* parent, const std::string& path, DialogUi
   gtk_widget_show(dialog);
 }
 
-// --- answers from a script --------------------------------------------------------
-
-std::string next_script_line(const std::string& path) {
-  std::ifstream in(path);
-  std::string first, line;
-  std::ostringstream rest;
-  if (in && std::getline(in, first))
-    while (std::getline(in, line)) rest << line << '\n';
-  in.close();
-  std::ofstream(path, std::ios::trunc) << rest.str();
-  return first;
-}
-
-Json read_script_value(const std::string& path) {
-  return Json::parse(next_script_line(path), nullptr, /*allow_exceptions=*/false);
-}
-
-void log_request(const std::string& script, const Json& entry) {
-  std::ofstream(script + ".log", std::ios::app) << entry.dump() << '\n';
-}
-
-const char* kind_name(DialogKind kind) {
-  switch (kind) {
-    case DialogKind::OpenFile:
-      return "open";
-    case DialogKind::OpenFolder:
-      return "folder";
-    case DialogKind::Save:
-      return "save";
-  }
-  return "open";
-}
-
 }  // namespace
 
 std::optional<DialogRequest> read_dialog_request(std::string_view op, const Json& args) {
@@ -260,42 +224,6 @@ std::string with_default_extension(const std::string& path,
 }
 
 DialogUi native_dialog_ui() { return {native_choose, native_confirm_replace}; }
-
-DialogUi scripted_dialog_ui(std::string script_path) {
-  auto script = std::make_shared<const std::string>(std::move(script_path));
-  DialogUi ui;
-  ui.choose = [script](GtkWindow*, const DialogRequest& request, DialogUi::Chosen done) {
-    Json filters = Json::array();
-    for (const FileFilter& f : request.filters)
-      filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
-    Json entry = {{"dialog", kind_name(request.kind)}, {"filters", filters}};
-    if (request.kind == DialogKind::Save) entry["defaultPath"] = request.default_path;
-    log_request(*script, entry);
-    const Json value = read_script_value(*script);
-    std::optional<std::string> chosen;
-    if (value.is_string()) chosen = value.get<std::string>();
-    post_to_main([done = std::move(done), chosen] { done(chosen); });
-  };
-  ui.confirm_replace = [script](GtkWindow*, const std::string& path, DialogUi::Replace done) {
-    log_request(*script, {{"dialog", "replace"}, {"path", path}});
-    const bool replace = read_script_value(*script) == Json(true);
-    post_to_main([done = std::move(done), replace] { done(replace); });
-  };
-  return ui;
-}
-
-const DialogUi& process_dialog_ui(bool automation) {
-  static const DialogUi ui = [automation] {
-    // Only a program started for automation takes "--dialog-script=FILE".
-    constexpr std::string_view kFlag = "--dialog-script=";
-    if (automation)
-      for (const auto& arg : platform::process_arguments())
-        if (arg.starts_with(kFlag) && arg.size() > kFlag.size())
-          return scripted_dialog_ui(arg.substr(kFlag.size()));
-    return native_dialog_ui();
-  }();
-  return ui;
-}
 
 namespace {
 

@@ -52,16 +52,6 @@ struct DialogUi {
 // the parent; closing the parent cancels them.
 DialogUi native_dialog_ui();
 
-// Answers from a file instead of asking anyone: each dialog takes the file's
-// first line (a JSON string is the chosen path, anything else cancels; for
-// the replace question, true replaces) and appends what it was asked, as one
-// JSON line, to the file named like the script with ".log" added.
-DialogUi scripted_dialog_ui(std::string script_path);
-
-// The dialogs of this process: scripted when the program runs for automation
-// with "--dialog-script=FILE", native otherwise.
-const DialogUi& process_dialog_ui(bool automation);
-
 // Runs one dialog for a window and calls `answer` once with the chosen path
 // or null. A save whose name gained an extension asks before replacing a file
 // of that name, and declining shows the chooser again.

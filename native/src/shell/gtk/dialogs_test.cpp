@@ -2,6 +2,7 @@
 // extension a typed name gains, the replace question, the scripted answers,
 // and the real GTK chooser driven in a child process.
 #include "shell/gtk/dialogs.h"
+#include "shell/gtk/scripted_dialogs.h"
 #include "support/child.h"
 
 #include <gtest/gtest.h>

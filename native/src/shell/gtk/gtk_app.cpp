@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "platform/fatal.h"
-#include "platform/process.h"
 #include "shell/app.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/automation.h"
@@ -22,6 +21,7 @@
 #include "shell/gtk/glib_holders.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation.h"
+#include "shell/gtk/scripted_dialogs.h"
 #include "shell/gtk/shell_ops.h"
 #include "shell/gtk/window.h"
 #include "shell/invoke_gate.h"
@@ -38,12 +38,6 @@ std::string random_key() {
   char hex[sizeof bytes * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
   return hex;
-}
-
-bool has_argument(const char* flag) {
-  for (const auto& a : platform::process_arguments())
-    if (a == flag) return true;
-  return false;
 }
 
 // Makes the embedded icon the default of every window; without a usable
@@ -69,7 +63,9 @@ class GtkApp final : public Application, public AppHandle {
       : builder_(std::move(builder)),
         context_(std::move(context)),
         pool_(4),
-        automation_(has_argument("--automation")),
+        automation_(context_.automation),
+        dialogs_(context_.dialog_script.empty() ? native_dialog_ui()
+                                                : scripted_dialog_ui(context_.dialog_script)),
         channel_(random_key(), main_,
                  [this](AppWindow& w, Request& request) { dispatch(w, request); }),
         view_for_session_([this] { return automation_view(); }) {}
@@ -277,7 +273,7 @@ class GtkApp final : public Application, public AppHandle {
         .toggle_maximize = [&] { toggle_maximize(w); },
         .dialog =
             [this, &w](DialogRequest dialog, Responder responder) {
-              run_dialog(process_dialog_ui(automation_), w.window, std::move(dialog),
+              run_dialog(dialogs_, w.window, std::move(dialog),
                          [responder](Json answer) { responder.resolve(std::move(answer)); });
             },
     };
@@ -348,6 +344,7 @@ class GtkApp final : public Application, public AppHandle {
   TaskPool pool_;
   const MainThread main_;
   const bool automation_;
+  const DialogUi dialogs_;
   CommandChannel channel_;
   const std::function<WebKitWebView*()> view_for_session_;
   WebKitWebContext* web_context_ = nullptr;

@@ -1,9 +1,9 @@
 // Validation and lossy decoding of UTF-8 read from disk.
-#include "commands/utf8.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace tavro::commands {
+namespace tavro::platform {
 namespace {
 
 constexpr std::string_view kFffd = "\xEF\xBF\xBD";
@@ -61,4 +61,4 @@ TEST(Utf8, ValidTextIsKept) {
 }
 
 }  // namespace
-}  // namespace tavro::commands
+}  // namespace tavro::platform

@@ -1,9 +1,9 @@
-#include "commands/utf8.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace tavro::commands {
+namespace tavro::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -92,4 +92,4 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::platform
