@@ -84,7 +84,9 @@ void two_windows(int fd) {
       return true;
     }
     if (request.command == "got") {
-      say(fd, "got " + request.window + " " + request.args["payload"].dump());
+      // Keys in sorted order: a posted object's keys reach the program in
+      // no fixed order.
+      say(fd, "got " + request.window + " " + nlohmann::json(request.args["payload"]).dump());
       request.responder.resolve(nullptr);
       return true;
     }
