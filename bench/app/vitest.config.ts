@@ -6,6 +6,8 @@ export default defineConfig({
   test: {
     include: ["bench/app/typing.ts", "bench/app/converter.ts"],
     environment: "node",
+    // One at a time: a benchmark running beside another measures both.
+    fileParallelism: false,
     testTimeout: 600000,
     hookTimeout: 60000,
   },
