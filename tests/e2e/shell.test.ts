@@ -137,6 +137,29 @@ describe("the program's page", () => {
     });
   });
 
+  it("refuses arguments nested too deep, once, with its malformed-call text", async () => {
+    const answers = await session.executeAsync<unknown[]>(`
+      const done = arguments[0];
+      const nest = (depth) => {
+        let value = "x";
+        for (let i = 0; i < depth; i++) value = i % 2 ? [value] : { a: value };
+        return value;
+      };
+      const call = (depth) =>
+        window.__TAVRO_SHELL__.invoke("shell:window_set_title", { title: nest(depth) }).then(
+          (value) => ({ value }),
+          (error) => error,
+        );
+      Promise.all([call(63), call(64), call(3000)]).then(done);`);
+    // The arguments object is the first level: 63 more fit, 64 do not.
+    expect(answers).toEqual([
+      "invalid args for shell:window_set_title",
+      "malformed call",
+      "malformed call",
+    ]);
+    expect(await session.execute<string>("return document.title;")).toBe("Tavro");
+  });
+
   it("refuses to navigate away from the app origin", async () => {
     await session.execute("location.href = 'https://example.org/';");
     await new Promise((r) => setTimeout(r, 500));

@@ -29,6 +29,11 @@ export class Session {
     readonly output: { stdout: string; stderr: string },
   ) {}
 
+  // The driver's process id: the program runs as its child.
+  get driverPid(): number | undefined {
+    return this.driver.pid;
+  }
+
   static async start(args: string[] = [], env: Record<string, string> = {}): Promise<Session> {
     const port = await freePort();
     const output = { stdout: "", stderr: "" };

@@ -20,6 +20,30 @@ bool on_app_origin(std::string_view uri) {
          uri[origin.size()] == '/';
 }
 
+// True when the JSON text nests arrays and objects deeper than limit.
+// Counts brackets outside strings in one pass, without recursion; text that
+// is not JSON is left to the parser.
+bool nests_deeper_than(std::string_view json, size_t limit) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::expected<PageCall, std::string> read_page_call(std::string_view message_json,
@@ -27,6 +51,8 @@ std::expected<PageCall, std::string> read_page_call(std::string_view message_jso
                                                     std::string_view view_uri) {
   if (!on_app_origin(view_uri))
     return std::unexpected("calls are accepted only from the app's page");
+  // The message object itself is one level above its arguments.
+  if (nests_deeper_than(message_json, kMaxArgsDepth + 1)) return std::unexpected("malformed call");
   Json message = Json::parse(message_json, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return std::unexpected("malformed call");
   const auto key = message.find("key");
@@ -41,7 +67,7 @@ std::expected<PageCall, std::string> read_page_call(std::string_view message_jso
   if (args == message.end() || args->is_null())
     call.args = Json::object();
   else if (args->is_object())
-    call.args = *args;
+    call.args = std::move(*args);
   else
     return std::unexpected("malformed call");
   return call;

@@ -22,6 +22,41 @@ TEST(InvokeGate, ReadsWellFormedCalls) {
   EXPECT_TRUE(no_args->args.is_object());
 }
 
+std::string nested(size_t depth, const std::string& inner = "1") {
+  std::string out;
+  for (size_t i = 0; i < depth; ++i) out += i % 2 ? "[" : "{\"a\":";
+  out += inner;
+  for (size_t i = depth; i-- > 0;) out += i % 2 ? "]" : "}";
+  return out;
+}
+
+std::string message_with_args(const std::string& args) {
+  return R"({"key":"0123456789abcdef","cmd":"read_file","args":)" + args + "}";
+}
+
+TEST(InvokeGate, ArgumentsNestedTooDeepAreMalformed) {
+  struct Case {
+    const char* name;
+    std::string args;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"at the limit", nested(shell::kMaxArgsDepth), true},
+      {"one level more", nested(shell::kMaxArgsDepth + 1), false},
+      {"deep enough to crash a recursive reader", nested(200000), false},
+      {"brackets inside a string do not count", nested(2, "\"" + std::string(500, '[') + "\\\"{\""),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto call = shell::read_page_call(message_with_args(c.args), kKey, kPage);
+    EXPECT_EQ(call.has_value(), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(call.error(), "malformed call");
+    }
+  }
+}
+
 TEST(InvokeGate, RefusesBadCalls) {
   struct Case {
     const char* message;

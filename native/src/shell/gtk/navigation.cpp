@@ -1,5 +1,6 @@
 #include "shell/gtk/navigation.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,30 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->listeners.clear();
 }
 
-void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  static_cast<AppWindow*>(data)->listeners.clear();
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      break;
+  }
+  return "was ended";
+}
+
+// A page whose web process ended unexpectedly is loaded again at the same
+// address, so that its start-up query still holds; otherwise its window
+// would stay blank for good.
+void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                         gpointer data) {
+  auto& window = *static_cast<AppWindow*>(data);
+  window.listeners.clear();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  std::fprintf(stderr, "the page of window `%s` %s; loading %s again\n", window.label.c_str(),
+               termination_text(reason), uri ? uri : "it");
+  webkit_web_view_reload(view);
 }
 
 }  // namespace
