@@ -2,10 +2,10 @@
 // same address, and says so on standard error. The WebDriver session ends
 // with the page it drove, so what follows is watched from outside: the
 // window's title, which the page sets through a command when it starts.
+import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
-import { waitForWindow, windowIds } from "./xdo";
 
 // The processes below pid with this name (as /proc shows it: 15 bytes at most).
 function descendants(pid: number, name: string): number[] {
@@ -34,6 +34,28 @@ function descendants(pid: number, name: string): number[] {
   return out;
 }
 
+// The titles of the visible windows of one process.
+function titlesOf(pid: number): string[] {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+      encoding: "utf8",
+    })
+      .split("\n")
+      .filter(Boolean)
+      .map((id) => execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim());
+  } catch {
+    return [];
+  }
+}
+
+async function waitForTitle(pid: number, title: RegExp, timeoutMs = 15000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!titlesOf(pid).some((t) => title.test(t))) {
+    if (Date.now() > end) throw new Error(`no window of ${pid} titled ${title}: ${titlesOf(pid)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 describe("a window whose web process ends", () => {
   let session: Session;
   let program: number[] = [];
@@ -60,15 +82,15 @@ describe("a window whose web process ends", () => {
     );
     await new Promise((r) => setTimeout(r, 500));
     await session.invoke("shell:window_set_title", { title: "before the end" });
-    await waitForWindow("^before the end$");
+    await waitForTitle(program[0], /^before the end$/);
 
     const web = descendants(program[0], "WebKitWebProcess");
     expect(web).toHaveLength(1);
     process.kill(web[0], "SIGKILL");
 
     // The page, loaded again, names its window through a command.
-    await waitForWindow("Tavro$", 30000);
-    expect(windowIds("^before the end$")).toEqual([]);
+    await waitForTitle(program[0], /Tavro$/, 30000);
+    expect(titlesOf(program[0])).toHaveLength(1);
     expect(descendants(program[0], "WebKitWebProcess")).toHaveLength(1);
     expect(session.output.stderr).toContain(
       "the page of window `main` crashed; loading tavro://localhost/index.html?settings=1 again\n",
