@@ -26,13 +26,31 @@ std::string failure_text(std::string_view path, int error) {
   return error == EEXIST ? already_exists(path) : platform::os_error_text(error);
 }
 
-// Both paths name one existing item (e.g. the same file reached through
-// another spelling); links are not followed, so a link and its target are two
-// items.
-bool same_item(const std::string& a, const std::string& b) {
+// Both paths reach one directory entry: the same item under another spelling
+// of its path. Links are not followed, so a link and its target are two
+// items; two hard links of one file are two entries. A folder, or a file
+// with one link, has one entry however its path is spelled (a
+// case-insensitive folder spells it several ways).
+bool same_entry(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::lstat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
+  if (sa.st_nlink == 1 || S_ISDIR(sa.st_mode)) return true;
+  const auto folder_of = [](const std::string& path) {
+    auto parts = path_components(path);
+    if (!parts.empty()) parts.pop_back();
+    std::string folder;
+    for (const auto part : parts) {
+      if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+      folder.append(part);
+    }
+    return folder.empty() ? std::string(".") : folder;
+  };
+  struct stat fa, fb;
+  if (::stat(folder_of(a).c_str(), &fa) != 0 || ::stat(folder_of(b).c_str(), &fb) != 0)
+    return false;
+  return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino &&
+         path_components(a).back() == path_components(b).back();
 }
 
 int rename_without_replacing(const std::string& from, const std::string& to) {
@@ -102,7 +120,7 @@ std::expected<void, std::string> rename_path(std::string_view from_view, std::st
     return std::unexpected(platform::os_error_text(EINVAL));
 
   const std::string from(from_view), to(to_view);
-  const bool same = same_item(from, to);
+  const bool same = same_entry(from, to);
   struct stat st;
   if (!same && ::lstat(to.c_str(), &st) == 0) return std::unexpected(already_exists(to));
   if (between) between();

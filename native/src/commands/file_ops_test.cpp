@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/names.h"
 #include "support/temp_dir.h"
 
 namespace tavro::commands {
@@ -126,6 +127,28 @@ TEST_F(RenamePath, RenamesAndMoves) {
   // The same item under another spelling: renamed onto itself, kept.
   EXPECT_EQ(error_of(rename_path(p("b.md"), p("subway/../b.md"))), "");
   EXPECT_EQ(bytes_of(dir / "b.md"), "B");
+}
+
+TEST_F(RenamePath, AnotherHardLinkOfTheSameFileIsAnExistingTarget) {
+  fs::create_directory(dir / "other");
+  fs::create_hard_link(dir / "a.md", dir / "hard.md");
+  fs::create_hard_link(dir / "a.md", dir / "other" / "a.md");
+  const std::pair<std::string, std::string> cases[] = {
+      {p("a.md"), p("hard.md")},
+      {p("hard.md"), p("a.md")},
+      {p("a.md"), p("other/a.md")},
+  };
+  for (const auto& [from, to] : cases) {
+    SCOPED_TRACE(from + " -> " + to);
+    EXPECT_EQ(error_of(rename_path(from, to)), name_of_path(to) + " already exists");
+  }
+  EXPECT_EQ(fs::hard_link_count(dir / "a.md"), 3u);
+  EXPECT_TRUE(fs::exists(dir / "hard.md"));
+  EXPECT_TRUE(fs::exists(dir / "other" / "a.md"));
+  // One of several links, reached under another spelling of its own path,
+  // is still renamed onto itself.
+  EXPECT_EQ(error_of(rename_path(p("hard.md"), p("other/../hard.md"))), "");
+  EXPECT_EQ(fs::hard_link_count(dir / "a.md"), 3u);
 }
 
 TEST_F(RenamePath, ItemAppearingAfterTheCheckIsKept) {

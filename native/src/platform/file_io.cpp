@@ -146,7 +146,7 @@ Outcome replace_through_temporary(const std::string& target, std::string_view by
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
-std::expected<std::string, int> read_regular_file(std::string_view path_view) {
+std::expected<std::string, int> read_regular_file(std::string_view path_view, size_t limit) {
   if (holds_nul(path_view)) return std::unexpected(EINVAL);
   const std::string path(path_view);
   // Checked before opening, so that no device is ever opened, and again on
@@ -158,6 +158,7 @@ std::expected<std::string, int> read_regular_file(std::string_view path_view) {
   if (fd.get() < 0) return std::unexpected(errno);
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno);
   if (const int refused = refusal_for(st)) return std::unexpected(refused);
+  if (static_cast<uintmax_t>(st.st_size) > limit) return std::unexpected(EFBIG);
 
   std::string data;
   size_t filled = 0;
@@ -176,6 +177,7 @@ std::expected<std::string, int> read_regular_file(std::string_view path_view) {
       return filled;
     });
     if (error) return std::unexpected(error);
+    if (filled > limit) return std::unexpected(EFBIG);
     if (filled < capacity) break;
     capacity *= 2;  // the file grew while we read it
   }

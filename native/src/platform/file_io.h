@@ -5,6 +5,8 @@
 // Reads never block: anything that is not a regular file (a folder, a pipe, a
 // device, a socket) is refused before a byte is read. Writes replace the file
 // through a temporary file, so a failed save never leaves half a note behind.
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -16,8 +18,9 @@ namespace tavro::platform {
 bool holds_nul(std::string_view path);
 
 // The whole content of the regular file at path (links followed). EISDIR for
-// a folder, EINVAL for any other kind of item.
-std::expected<std::string, int> read_regular_file(std::string_view path);
+// a folder, EINVAL for any other kind of item, EFBIG for a file longer than
+// `limit` bytes (nothing of it is read).
+std::expected<std::string, int> read_regular_file(std::string_view path, size_t limit = SIZE_MAX);
 
 // False when the file has no write permission at all, or the program may not
 // write it; true when that cannot be told (e.g. the file is missing).

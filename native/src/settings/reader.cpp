@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,65 +72,140 @@ std::expected<void, std::string> read_field(Settings& out, size_t index, const J
   }
 }
 
-bool is_known_key(std::string_view key) {
-  return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
+// The text of a field's error, whatever the value: null is valid for none.
+std::string field_error(size_t index) {
+  Settings scratch;
+  return read_field(scratch, index, Json()).error();
 }
 
-// Walks the text once to find the duplicate keys that matter: a known key
-// given twice in the record object, or any key given twice inside the value
-// of an enumeration (which must have exactly one key). The tree reader keeps
-// only one of two equal keys, so this has to be seen in the text itself.
-class DuplicateScan final : public shell::JsonScan {
+// Reads the record from the file text in one pass, without building a tree
+// of the whole text: only the value of a known field is taken (a scalar, or
+// the one-key object of an enumeration), the values of unknown keys are
+// skipped however deep they go, and the first thing that makes the record
+// unreadable ends the reading. A tree would also keep only one of two equal
+// keys, where a known key given twice must be refused.
+class RecordReader final : public nlohmann::json_sax<Json> {
  public:
-  bool start_object(std::size_t) override {
-    const bool slot = child_is_enum();
-    advance();
-    stack_.push_back(Frame{true, slot, {}, {}, 0});
-    return true;
+  Settings record;
+  std::string error;
+
+  bool null() override { return scalar(Json()); }
+  bool boolean(bool value) override { return scalar(Json(value)); }
+  bool number_integer(number_integer_t value) override { return scalar(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return scalar(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(Json(value)); }
+  bool string(string_t& value) override { return scalar(Json(value)); }
+  bool binary(binary_t&) override { return fail("not one JSON value"); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return fail("not one JSON value");
   }
+
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
   bool key(string_t& key) override {
-    Frame& frame = stack_.back();
-    const bool seen = std::find(frame.keys.begin(), frame.keys.end(), key) != frame.keys.end();
-    if (seen && (frame.enum_value || (stack_.size() == 1 && is_known_key(key)))) found = true;
-    frame.keys.push_back(key);
-    frame.key = key;
+    if (skipping_ > 0) return true;
+    if (depth_ == 2) {  // in an enumeration's object: any key twice is refused
+      if (enum_value_.contains(key)) return fail("a key given twice");
+      enum_key_ = key;
+      return true;
+    }
+    const auto known = std::find(kKeys.begin(), kKeys.end(), key);
+    if (known == kKeys.end()) {
+      member_ = kUnknown;
+      return true;
+    }
+    member_ = static_cast<size_t>(known - kKeys.begin());
+    if (seen_[member_]) return fail("a key given twice");
+    seen_[member_] = true;
     return true;
   }
-  bool end_object() override { return pop(); }
-  bool start_array(std::size_t) override {
-    advance();
-    stack_.push_back(Frame{false, false, {}, {}, 0});
-    return true;
-  }
-  bool end_array() override { return pop(); }
 
  private:
-  bool scalar() override { return advance(); }
-  struct Frame {
-    bool object = false;
-    bool enum_value = false;
-    std::vector<std::string> keys;
-    std::string key;   // the member being read, in an object
-    size_t index = 0;  // the element being read, in an array
-  };
+  static constexpr size_t kUnknown = SIZE_MAX;
 
-  // Whether a value starting now sits where `theme` or `textWidth` is read.
-  bool child_is_enum() const {
-    if (stack_.size() != 1) return false;
-    const Frame& top = stack_.back();
-    if (top.object) return top.key == kKeys[0] || top.key == kKeys[3];
-    return top.index == 0 || top.index == 3;
-  }
-  bool advance() {
-    if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
-    return true;
-  }
-  bool pop() {
-    stack_.pop_back();
-    return true;
+  bool fail(std::string reason) {
+    if (error.empty()) error = std::move(reason);
+    return false;
   }
 
-  std::vector<Frame> stack_;
+  // The field that a value starting inside the record fills, kUnknown for
+  // the value of an unknown key, or an error.
+  std::optional<size_t> next_field() {
+    if (!record_is_array_) return std::exchange(member_, kUnknown);
+    if (index_ >= kKeys.size()) {
+      fail("expected a settings array of at most 4 values");
+      return std::nullopt;
+    }
+    return index_++;
+  }
+
+  bool take(size_t field, const Json& value) {
+    auto read = read_field(record, field, value);
+    return read ? true : fail(read.error());
+  }
+
+  bool scalar(const Json& value) {
+    if (skipping_ > 0) return true;
+    if (depth_ == 0) return fail("expected a settings object");
+    if (depth_ == 2) {
+      if (!value.is_null()) return fail(field_error(enum_field_));
+      enum_value_[enum_key_] = nullptr;
+      return true;
+    }
+    const auto field = next_field();
+    if (!field) return false;
+    return *field == kUnknown || take(*field, value);
+  }
+
+  bool open(bool object) {
+    if (skipping_ > 0) {
+      ++skipping_;
+      return true;
+    }
+    if (depth_ == 0) {
+      depth_ = 1;
+      record_is_array_ = !object;
+      return true;
+    }
+    if (depth_ == 2) return fail(field_error(enum_field_));
+    const auto field = next_field();
+    if (!field) return false;
+    if (*field == kUnknown) {
+      skipping_ = 1;
+      return true;
+    }
+    if (!object) return fail(field_error(*field));  // no field takes an array
+    depth_ = 2;
+    enum_field_ = *field;
+    enum_value_ = Json::object();
+    return true;
+  }
+
+  bool close() {
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    if (depth_ == 2) {
+      depth_ = 1;
+      return take(enum_field_, enum_value_);
+    }
+    depth_ = 0;
+    return true;
+  }
+
+  int depth_ = 0;        // 0 outside the record, 1 in it, 2 in an enumeration's object
+  size_t skipping_ = 0;  // containers open inside a skipped value
+  bool record_is_array_ = false;
+  size_t index_ = 0;            // the next element, in an array record
+  size_t member_ = kUnknown;    // the field of the key just read, in an object record
+  std::array<bool, 4> seen_{};  // the known keys given so far
+  size_t enum_field_ = 0;       // the field whose enumeration object is being read
+  Json enum_value_;
+  std::string enum_key_;
 };
 
 }  // namespace
@@ -158,10 +234,10 @@ std::expected<Settings, std::string> read_settings_value(const Json& value) {
 }
 
 std::expected<Settings, std::string> read_settings_text(std::string_view text) {
-  DuplicateScan scan;
-  const auto value = shell::parse_scanned(text, scan);
-  if (!value) return std::unexpected(value.error());
-  return read_settings_value(*value);
+  RecordReader reader;
+  if (auto scanned = shell::scan_stored(text, reader); !scanned)
+    return std::unexpected(reader.error.empty() ? scanned.error() : reader.error);
+  return reader.record;
 }
 
 }  // namespace tavro::settings

@@ -85,6 +85,19 @@ TEST(SettingsReader, FileTexts) {
   }
 }
 
+TEST(SettingsReader, AnyByteAfterTheValueMakesTheFileMalformed) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r') continue;
+    const std::string text = std::string("{\"theme\":\"dark\"}") + static_cast<char>(byte);
+    for (const std::string& tail : {std::string(), std::string("{}"), std::string(" \n")}) {
+      SCOPED_TRACE("byte " + std::to_string(byte) + " then " + ::testing::PrintToString(tail));
+      EXPECT_FALSE(read_settings_text(text + tail).has_value());
+    }
+  }
+  // Whitespace alone after the value is fine, and so is a NUL nowhere.
+  EXPECT_TRUE(read_settings_text("{\"theme\":\"dark\"} \t\r\n").has_value());
+}
+
 TEST(SettingsReader, ArgumentValues) {
   EXPECT_EQ(read_settings_value(Json::parse(R"({"theme":"dark","zoom":2,"other":[]})")),
             make(ThemeMode::Dark, false, 2, TextWidth::Narrow));

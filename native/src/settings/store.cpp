@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 constexpr const char* kChangedEvent = "settings-changed";
+// A settings record is a few dozen bytes; anything over this is malformed and
+// is not read at all, so a huge file cannot hold up the start.
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 // Held from reading the old record to sending the event, so that two saves
 // never interleave their writes, theme, zoom and effects.
@@ -40,7 +43,7 @@ std::expected<std::filesystem::path, std::string> settings_path(shell::AppHandle
 Settings load_settings(shell::AppHandle& app) {
   const auto path = settings_path(app);
   if (!path) return {};
-  const auto text = platform::read_regular_file(path->string());
+  const auto text = platform::read_regular_file(path->string(), kMaxFileBytes);
   if (!text) return {};
   return read_settings_text(*text).value_or(Settings{});
 }

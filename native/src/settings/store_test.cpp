@@ -74,6 +74,18 @@ struct App {
   }
 };
 
+TEST(SettingsStore, FileOverOneMebibyteIsMalformedWithoutBeingRead) {
+  App app;
+  // A valid record padded with blanks to exactly the limit is read; one byte
+  // more and it counts as malformed.
+  std::string text = R"({"theme":"dark"})";
+  text.resize(1024 * 1024, ' ');
+  write_file(app.file, text);
+  EXPECT_EQ(load_settings(app.fake).theme, ThemeMode::Dark);
+  write_file(app.file, text + " ");
+  EXPECT_EQ(load_settings(app.fake), Settings{});
+}
+
 TEST(SettingsStore, LoadReadsTheFileOrGivesDefaults) {
   App app;
   EXPECT_EQ(load_settings(app.fake), Settings{});

@@ -36,6 +36,13 @@ class JsonScan : public nlohmann::json_sax<Json> {
   virtual bool scalar() { return true; }
 };
 
+// Passes the one JSON value of a stored file through `sax`, refusing what the
+// JSON reader would let by: a byte-order mark (skipped silently) and a NUL
+// byte (taken for the end of the text, so that anything after it went
+// unread; no JSON text holds one). "not one JSON value" when the text is not
+// exactly one value with blanks around it, or `sax` stopped the pass.
+std::expected<void, std::string> scan_stored(std::string_view text, nlohmann::json_sax<Json>& sax);
+
 // The one JSON value of a stored file, with nothing around it but blanks
 // (space, tab, line feed, carriage return; a byte-order mark is refused),
 // passed through `scan` first: refused with "a key given twice" when the
