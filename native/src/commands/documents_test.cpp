@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
 namespace tavro::commands {
@@ -25,7 +26,11 @@ namespace fs = std::filesystem;
 using tavro::testing::TempDir;
 
 using tavro::testing::bytes_of;
+using tavro::testing::hand_over;
+using tavro::testing::kNoOrdinaryUser;
+using tavro::testing::ordinary_user;
 using tavro::testing::put;
+using tavro::testing::run_as;
 
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -33,8 +38,6 @@ std::vector<std::string> entries(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-bool running_as_root() { return ::geteuid() == 0; }
 
 TEST(ReadFile, Fixtures) {
   using namespace std::string_literals;
@@ -93,15 +96,19 @@ TEST(ReadFile, FileWithoutWritePermissionIsReadOnly) {
 }
 
 TEST(ReadFile, FileThisUserMayNotWriteIsReadOnly) {
-  if (running_as_root()) GTEST_SKIP() << "root may write any file";
+  const auto user = ordinary_user();
+  if (!user) GTEST_SKIP() << kNoOrdinaryUser;
   TempDir dir;
   const auto path = dir / "theirs.md";
   put(path, "x");
+  hand_over(dir.path(), *user);
   // Write permission for the group and others only: the owner may not write.
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
-  auto content = read_file(path.string());
-  ASSERT_TRUE(content.has_value());
-  EXPECT_FALSE(content->writable);
+  run_as(*user, [&] {
+    auto content = read_file(path.string());
+    ASSERT_TRUE(content.has_value()) << content.error();
+    EXPECT_FALSE(content->writable);
+  });
 }
 
 TEST(ReadFile, RefusesWhatCannotBeReadAtOnce) {
@@ -140,14 +147,18 @@ TEST(ReadFile, RefusesWhatCannotBeReadAtOnce) {
 }
 
 TEST(ReadFile, UnreadableFileAnswersPermissionDenied) {
-  if (running_as_root()) GTEST_SKIP() << "root may read any file";
+  const auto user = ordinary_user();
+  if (!user) GTEST_SKIP() << kNoOrdinaryUser;
   TempDir dir;
   const auto path = dir / "secret.md";
   put(path, "x");
+  hand_over(dir.path(), *user);
   fs::permissions(path, fs::perms::none);
-  auto content = read_file(path.string());
-  ASSERT_FALSE(content.has_value());
-  EXPECT_EQ(content.error(), "Permission denied (os error 13)");
+  run_as(*user, [&] {
+    auto content = read_file(path.string());
+    ASSERT_FALSE(content.has_value());
+    EXPECT_EQ(content.error(), "Permission denied (os error 13)");
+  });
 }
 
 TEST(SaveFile, ConvertsLineEndings) {
@@ -287,26 +298,33 @@ TEST(SaveFile, HardLinksKeepSharingTheFile) {
 }
 
 TEST(SaveFile, FileThisUserMayNotWriteIsRefusedAndKept) {
-  if (running_as_root()) GTEST_SKIP() << "root may write any file";
+  const auto user = ordinary_user();
+  if (!user) GTEST_SKIP() << kNoOrdinaryUser;
   TempDir dir;
   put(dir / "note.md", "old");
+  hand_over(dir.path(), *user);
   fs::permissions(dir / "note.md", fs::perms::owner_read);
-  auto saved = save_file((dir / "note.md").string(), "new", "\n");
-  ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  run_as(*user, [&] {
+    auto saved = save_file((dir / "note.md").string(), "new", "\n");
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  });
   EXPECT_EQ(bytes_of(dir / "note.md"), "old");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"note.md"});
 }
 
 TEST(SaveFile, FolderThatTakesNoNewFileIsWrittenInPlace) {
-  if (running_as_root()) GTEST_SKIP() << "root may create files in any folder";
+  const auto user = ordinary_user();
+  if (!user) GTEST_SKIP() << kNoOrdinaryUser;
   TempDir dir;
   fs::create_directory(dir / "locked");
   put(dir / "locked" / "note.md", "old");
+  hand_over(dir.path(), *user);
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  auto saved = save_file((dir / "locked" / "note.md").string(), "new", "\n");
-  fs::permissions(dir / "locked", fs::perms::owner_all);
-  ASSERT_TRUE(saved.has_value()) << saved.error();
+  run_as(*user, [&] {
+    auto saved = save_file((dir / "locked" / "note.md").string(), "new", "\n");
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+  });
   EXPECT_EQ(bytes_of(dir / "locked" / "note.md"), "new");
   EXPECT_EQ(entries(dir / "locked"), std::vector<std::string>{"note.md"});
 }
