@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <random>
+#include <utility>
+
+#include "platform/side_files.h"
 
 namespace tavro::platform {
 namespace {
@@ -21,48 +24,119 @@ int refusal_for(const struct stat& st) {
 
 class Fd {
  public:
+  Fd() = default;
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the error of close itself.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
   }
+  int get() const { return fd_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
-int write_all(int fd, std::string_view bytes) {
+int write_all(int fd, std::string_view bytes, off_t offset) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const ssize_t n = ::pwrite(fd, p, left, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     p += n;
+    offset += n;
     left -= static_cast<size_t>(n);
   }
   return 0;
 }
 
+int flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+// Makes a rename or a new name in the folder of path durable; a failure here
+// loses nothing.
+void flush_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// Sets aside the blocks for `length` bytes without changing the file's size
+// or content. A file system that cannot set blocks aside is not an error.
+int reserve(int fd, size_t length) {
+  if (length == 0) return 0;
+  for (;;) {
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return 0;
+    if (errno == EINTR) continue;
+    return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+  }
+}
+
+// The file at path, links resolved, or path itself when it cannot be told.
+std::string real_path_of(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
+}
+
+// A complete, flushed copy of the bytes in a side file beside target, for as
+// long as the descriptor stays open. No copy (and no error) when the folder
+// cannot take a new file; an error when the copy cannot be written whole.
+struct SideCopy {
+  Fd fd;
+  std::string path;
+};
+std::expected<SideCopy, int> write_side_copy(const std::string& target, std::string_view bytes) {
+  SideCopy copy;
+  const int fd = create_side_file(target, 0600, copy.path);
+  if (fd < 0) return SideCopy{};
+  copy.fd = Fd(fd);
+  int error = write_all(fd, bytes, 0);
+  if (!error) error = flush(fd);
+  if (error) {
+    ::unlink(copy.path.c_str());
+    return std::unexpected(error);
+  }
+  flush_folder_of(copy.path);
+  return copy;
+}
+
+// Overwrites the file at path with the bytes, keeping its inode (and so its
+// other hard links). The room for the new bytes is set aside first, so a
+// full disk refuses the save before the first old byte changes; and a
+// complete copy of the new bytes sits beside the file until the overwrite is
+// flushed, so a crash in the middle leaves the new text there.
 std::expected<void, int> overwrite_in_place(const std::string& path, std::string_view bytes) {
-  Fd fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (fd.get() < 0) return std::unexpected(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno);
   if (const int refused = refusal_for(st)) return std::unexpected(refused);
-  if (const int error = write_all(fd.get(), bytes)) return std::unexpected(error);
-  if (const int error = fd.close()) return std::unexpected(error);
+  if (const int error = reserve(fd.get(), bytes.size())) return std::unexpected(error);
+
+  const std::string real = real_path_of(path);
+  auto copy = write_side_copy(real, bytes);
+  if (!copy) return std::unexpected(copy.error());
+  int error = write_all(fd.get(), bytes, 0);
+  if (!error && static_cast<uintmax_t>(st.st_size) > bytes.size() &&
+      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+    error = errno;
+  if (!error) error = flush(fd.get());
+  // On a failure the note may hold part of the new text: the copy stays.
+  if (error) return std::unexpected(error);
+  if (!copy->path.empty()) ::unlink(copy->path.c_str());
+  remove_abandoned_side_files(real);
   return {};
 }
 
@@ -88,35 +162,30 @@ std::optional<std::string> replacement_target(const std::string& path,
   return path;
 }
 
-std::string temporary_name(const std::string& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%016llx~", static_cast<unsigned long long>(random()));
-  return folder + "." + base + suffix;
-}
-
 enum class Outcome { Replaced, Failed, UseInPlace };
 
-// Writes the bytes to a fresh hidden file beside target and renames it over
-// target. UseInPlace when the temporary file could not be made to stand in
-// for the old one; nothing is left behind in any case but success.
+// Writes the bytes to a new file beside target and renames it over target.
+// The new file is made without a name where the file system allows it and
+// given one only for the rename, so a crash leaves nothing behind; otherwise
+// it is a side file from the start, which the next save removes if a crash
+// leaves it. UseInPlace when the new file could not be made to stand in for
+// the old one; nothing is left behind in any case but success.
 Outcome replace_through_temporary(const std::string& target, std::string_view bytes,
-                                  const struct stat* existing, int& error) {
-  std::string temporary;
-  int fd_number = -1;
-  for (int attempt = 0; attempt < 8 && fd_number < 0; ++attempt) {
-    temporary = temporary_name(target);
-    fd_number =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd_number < 0 && errno != EEXIST) return Outcome::UseInPlace;
+                                  const struct stat* existing, int& error,
+                                  bool unnamed_first = true) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string named;
+  Fd fd(unnamed_first ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
+  if (fd.get() >= 0) {
+    ::flock(fd.get(), LOCK_EX);  // before it has a name: never taken for abandoned
+  } else {
+    const int made = create_side_file(target, 0666, named);
+    if (made < 0) return Outcome::UseInPlace;
+    fd = Fd(made);
   }
-  if (fd_number < 0) return Outcome::UseInPlace;
-  Fd fd(fd_number);
   const auto discard = [&](Outcome outcome) {
-    ::unlink(temporary.c_str());
+    if (!named.empty()) ::unlink(named.c_str());
     return outcome;
   };
 
@@ -128,17 +197,19 @@ Outcome replace_through_temporary(const std::string& target, std::string_view by
       return discard(Outcome::UseInPlace);
     if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) return discard(Outcome::UseInPlace);
   }
-  error = write_all(fd.get(), bytes);
-  if (!error && ::fsync(fd.get()) != 0) error = errno;
-  if (!error) error = fd.close();
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  error = write_all(fd.get(), bytes, 0);
+  if (!error) error = flush(fd.get());
   if (error) return discard(Outcome::Failed);
-
-  // Make the rename itself durable; a failure here loses nothing.
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  if (named.empty() && name_side_file(fd.get(), target, named) != 0) {
+    // The unnamed file cannot be linked in here: write a named one instead.
+    return replace_through_temporary(target, bytes, existing, error, false);
+  }
+  if (::rename(named.c_str(), target.c_str()) != 0) {
+    error = errno;
+    return discard(Outcome::Failed);
+  }
+  flush_folder_of(target);
+  remove_abandoned_side_files(target);
   return Outcome::Replaced;
 }
 

@@ -4,7 +4,8 @@
 //
 // Reads never block: anything that is not a regular file (a folder, a pipe, a
 // device, a socket) is refused before a byte is read. Writes replace the file
-// through a temporary file, so a failed save never leaves half a note behind.
+// through a temporary file, so a failed or killed save never leaves half a
+// note behind.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -28,15 +29,21 @@ bool may_write(std::string_view path);
 
 // Makes the file at path hold exactly these bytes.
 //
-// The bytes go to a new file whose name starts with '.' (hidden from the
-// folder tree and its watcher) in the folder of the real target, links
-// resolved so that a link stays a link; the new file takes the old one's
-// mode and owner, is flushed to disk and renamed over the target. A failure
-// on the way removes the temporary file and leaves the old bytes in place.
+// The bytes go to a new file in the folder of the real target, links
+// resolved so that a link stays a link; it takes the old file's mode and
+// owner, is flushed to disk and renamed over the target. The new file has no
+// name until just before the rename where the file system allows it, and is
+// otherwise a hidden side file (platform/side_files.h); a failure on the way
+// removes it and leaves the old bytes in place, and a successful save removes
+// the side files that a killed save left beside the target.
 //
 // Where the folder cannot take a new file, where the owner cannot be kept,
 // where the file has other hard links (which must keep seeing it) or where
-// the path is a dangling link, the file is overwritten in place instead.
+// the path is a dangling link, the file is overwritten in place instead: the
+// room for the new bytes is set aside first (a full disk refuses the save
+// with the old bytes intact), and a complete, flushed copy of the new bytes
+// waits in a side file until the overwrite is flushed, so that a crash in the
+// middle leaves the new text beside the file.
 //
 // Refuses a folder (EISDIR) and any other non-regular item (EINVAL). The
 // folder of a new file is not created.
