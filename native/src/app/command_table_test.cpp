@@ -47,7 +47,8 @@ class Dispatcher : public ::testing::Test {
   TempDir dir;
   fs::path previous = fs::current_path();
   platform::ScopedLauncher quiet{{
-      .show_items = [](const std::vector<std::string>&) { return true; },
+      .show_items = [](const std::vector<std::string>&,
+                       std::function<void(bool)> done) { done(true); },
       .start = [](const std::vector<std::string>&) -> std::expected<void, std::string> {
         return {};
       },

@@ -132,12 +132,18 @@ std::expected<void, std::string> rename_path(std::string_view from_view, std::st
   return {};
 }
 
-std::expected<void, std::string> reveal_in_file_manager(std::string_view path,
-                                                        const platform::Launcher& launcher) {
+void reveal_in_file_manager(std::string_view path, const platform::Launcher& launcher,
+                            std::function<void(std::expected<void, std::string>)> answer) {
   const std::string absolute = make_absolute(path);
-  if (launcher.show_items && launcher.show_items({platform::file_uri(absolute)})) return {};
-  if (!launcher.start) return std::unexpected(platform::os_error_text(ENOENT));
-  return launcher.start({"xdg-open", platform::file_uri(parent_folder(absolute))});
+  // Without a file-manager service, the folder is opened by its handler.
+  auto fallback = [start = launcher.start, folder = platform::file_uri(parent_folder(absolute)),
+                   answer = std::move(answer)](bool shown) {
+    if (shown) return answer({});
+    if (!start) return answer(std::unexpected(platform::os_error_text(ENOENT)));
+    answer(start({"xdg-open", folder}));
+  };
+  if (!launcher.show_items) return fallback(false);
+  launcher.show_items({platform::file_uri(absolute)}, std::move(fallback));
 }
 
 void create_file_command(shell::AppHandle&, shell::Request& request) {
@@ -163,7 +169,10 @@ void rename_path_command(shell::AppHandle&, shell::Request& request) {
 void reveal_in_finder_command(shell::AppHandle&, shell::Request& request) {
   const auto path = read_arg<std::string>(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
-  answer_null(request.responder, reveal_in_file_manager(*path, platform::launcher()));
+  reveal_in_file_manager(*path, platform::launcher(),
+                         [responder = request.responder](std::expected<void, std::string> done) {
+                           answer_null(responder, done);
+                         });
 }
 
 }  // namespace tavro::commands

@@ -28,10 +28,11 @@ std::expected<void, std::string> rename_path(std::string_view from, std::string_
 
 // Shows the item in the file manager: the session bus's file-manager service
 // selects it; without one, the folder that holds it is opened with its
-// default handler. Nothing is waited for, and whether the item exists is the
-// file manager's affair.
-std::expected<void, std::string> reveal_in_file_manager(std::string_view path,
-                                                        const platform::Launcher& launcher);
+// default handler. Returns at once: `answer` runs once the outcome is known,
+// on the caller's main context. Nothing waits for the file manager, and
+// whether the item exists is the file manager's affair.
+void reveal_in_file_manager(std::string_view path, const platform::Launcher& launcher,
+                            std::function<void(std::expected<void, std::string>)> answer);
 
 void create_file_command(shell::AppHandle& app, shell::Request& request);
 void create_dir_command(shell::AppHandle& app, shell::Request& request);

@@ -1,14 +1,21 @@
 // Creating, renaming and revealing items, on real temporary folders.
 #include "commands/file_ops.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "commands/names.h"
+#include "platform/file_manager.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace tavro::commands {
@@ -166,9 +173,9 @@ struct RecordingLauncher {
   platform::Launcher launcher() {
     return {
         .show_items =
-            [this](const std::vector<std::string>& uris) {
+            [this](const std::vector<std::string>& uris, std::function<void(bool)> done) {
               if (service) shown.push_back(uris);
-              return service;
+              done(service);
             },
         .start = [this](const std::vector<std::string>& argv) -> std::expected<void, std::string> {
           started.push_back(argv);
@@ -178,6 +185,14 @@ struct RecordingLauncher {
     };
   }
 };
+
+// The answer of a reveal whose launcher answers at once.
+std::expected<void, std::string> reveal(std::string_view path, const platform::Launcher& launcher) {
+  std::optional<std::expected<void, std::string>> answer;
+  reveal_in_file_manager(path, launcher, [&](auto done) { answer = std::move(done); });
+  EXPECT_TRUE(answer.has_value());
+  return answer.value_or(std::unexpected("no answer"));
+}
 
 TEST(Reveal, NamesTravelAsEncodedUris) {
   struct Case {
@@ -194,14 +209,14 @@ TEST(Reveal, NamesTravelAsEncodedUris) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingLauncher rec;
-    ASSERT_TRUE(reveal_in_file_manager("/n/" + c.name, rec.launcher()).has_value());
+    ASSERT_TRUE(reveal("/n/" + c.name, rec.launcher()).has_value());
     EXPECT_EQ(rec.shown, (std::vector<std::vector<std::string>>{{"file:///n/" + c.encoded}}));
     EXPECT_TRUE(rec.started.empty());
 
     // Without a file-manager service, the folder holding the item is opened.
     RecordingLauncher fallback;
     fallback.service = false;
-    ASSERT_TRUE(reveal_in_file_manager("/n/" + c.name + "/note.md", fallback.launcher()));
+    ASSERT_TRUE(reveal("/n/" + c.name + "/note.md", fallback.launcher()));
     EXPECT_EQ(fallback.started,
               (std::vector<std::vector<std::string>>{{"xdg-open", "file:///n/" + c.encoded}}));
   }
@@ -212,7 +227,7 @@ TEST(Reveal, RelativePathsAreTakenFromTheWorkingFolder) {
   const auto previous = fs::current_path();
   fs::current_path(dir.path());
   RecordingLauncher rec;
-  const auto shown = reveal_in_file_manager("notes/a.md", rec.launcher());
+  const auto shown = reveal("notes/a.md", rec.launcher());
   fs::current_path(previous);
   ASSERT_TRUE(shown.has_value());
   ASSERT_EQ(rec.shown.size(), 1u);
@@ -223,9 +238,42 @@ TEST(Reveal, AnswersWhenNothingCanBeStarted) {
   RecordingLauncher rec;
   rec.service = false;
   rec.start_error = "No such file or directory (os error 2)";
-  const auto shown = reveal_in_file_manager("/n/a.md", rec.launcher());
+  const auto shown = reveal("/n/a.md", rec.launcher());
   EXPECT_EQ(error_of(shown), "No such file or directory (os error 2)");
   EXPECT_EQ(rec.started, (std::vector<std::vector<std::string>>{{"xdg-open", "file:///n"}}));
+}
+
+TEST(Reveal, HungSessionBusNeitherBlocksNorStopsTheFallback) {
+  TempDir dir;
+  const auto bus_path = (dir / "bus").string();
+  const auto child = testing::in_child([&](int out) {
+    // A session bus that takes the connection and never says a word.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, bus_path.c_str(), sizeof address.sun_path - 1);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0)
+      return testing::say(out, "no socket");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus_path).c_str(), 1);
+
+    std::vector<std::vector<std::string>> started;
+    const platform::Launcher launcher{
+        .show_items = platform::show_items_over_dbus,
+        .start = [&](const std::vector<std::string>& argv) -> std::expected<void, std::string> {
+          started.push_back(argv);
+          return {};
+        }};
+    std::optional<std::expected<void, std::string>> answer;
+    reveal_in_file_manager("/n/a.md", launcher, [&](auto done) { answer = std::move(done); });
+    testing::say(out, answer ? "answered before returning" : "returned unanswered");
+    // The main loop runs on; the fallback comes from it.
+    while (!answer) g_main_context_iteration(nullptr, TRUE);
+    testing::say(out, *answer ? "answered" : answer->error());
+    for (const auto& argv : started) testing::say(out, argv.at(0) + " " + argv.at(1));
+  });
+  EXPECT_EQ(child.status, 0);
+  EXPECT_EQ(child.lines, "returned unanswered\nanswered\nxdg-open file:///n\n");
 }
 
 }  // namespace

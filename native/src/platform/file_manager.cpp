@@ -2,57 +2,138 @@
 
 #include <gio/gio.h>
 
-#include <mutex>
+#include <memory>
+#include <utility>
 
 namespace tavro::platform {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.FileManager1";
-constexpr int kBusTimeoutMs = 2000;
+// How long the bus may take, in all, to tell whether the service is there.
+constexpr guint kBusTimeoutMs = 2000;
 
 bool is_unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
 }
 
-// Asks the bus daemon itself, which answers at once.
-GVariant* ask_bus(GDBusConnection* bus, const char* method, GVariant* parameters,
-                  const GVariantType* reply_type) {
-  return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", method, parameters, reply_type,
-                                     G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
+// The session bus once reached, kept for the life of the process so that a
+// call sent without waiting for its reply is still flushed after we return.
+// Touched only on the main context's thread.
+GDBusConnection* kept_bus = nullptr;
+
+// One request to show items, from the first step to its one answer. Each
+// pending callback holds a reference; the first outcome wins and later ones
+// (a reply after the time-out, the time-out after a reply) change nothing.
+struct ShowRequest {
+  std::vector<std::string> uris;
+  std::function<void(bool)> done;
+  GCancellable* cancel = g_cancellable_new();
+  GSource* timer = nullptr;
+  bool finished = false;
+
+  ~ShowRequest() {
+    if (timer) {
+      g_source_destroy(timer);
+      g_source_unref(timer);
+    }
+    g_object_unref(cancel);
+  }
+};
+using Request = std::shared_ptr<ShowRequest>;
+
+void finish(const Request& request, bool shown) {
+  if (request->finished) return;
+  request->finished = true;
+  g_cancellable_cancel(request->cancel);  // nothing else is waited for
+  if (request->timer) g_source_destroy(request->timer);
+  if (request->done) request->done(shown);
 }
 
-bool service_available(GDBusConnection* bus) {
-  if (GVariant* owned =
-          ask_bus(bus, "NameHasOwner", g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"))) {
-    gboolean has_owner = FALSE;
-    g_variant_get(owned, "(b)", &has_owner);
-    g_variant_unref(owned);
-    if (has_owner) return true;
-  }
+// A reference for a GLib callback, taken back (and released) in it.
+gpointer hold(const Request& request) { return new Request(request); }
+Request take(gpointer data) {
+  Request* held = static_cast<Request*>(data);
+  Request request = std::move(*held);
+  delete held;
+  return request;
+}
+
+void send_show_items(const Request& request) {
+  GVariantBuilder items;
+  g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+  for (const auto& uri : request->uris) g_variant_builder_add(&items, "s", uri.c_str());
+  // Without a callback the call goes out flagged as expecting no reply: the
+  // file manager is started if need be and nothing waits for it.
+  g_dbus_connection_call(kept_bus, kService, "/org/freedesktop/FileManager1", kService, "ShowItems",
+                         g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, nullptr, nullptr);
+  finish(request, true);
+}
+
+// Asks the bus daemon itself.
+void ask_bus(const Request& request, const char* method, GVariant* parameters,
+             const GVariantType* reply_type, GAsyncReadyCallback answered) {
+  g_dbus_connection_call(kept_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", method, parameters, reply_type,
+                         G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kBusTimeoutMs), request->cancel,
+                         answered, hold(request));
+}
+
+void on_activatable_names(GObject* source, GAsyncResult* result, gpointer data) {
+  const Request request = take(data);
+  GVariant* names = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
   bool activatable = false;
-  if (GVariant* names = ask_bus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"))) {
+  if (names) {
     GVariantIter* iter = nullptr;
     const gchar* name = nullptr;
     g_variant_get(names, "(as)", &iter);
-    while (g_variant_iter_loop(iter, "&s", &name)) {
+    while (g_variant_iter_loop(iter, "&s", &name))
       if (g_strcmp0(name, kService) == 0) activatable = true;
-    }
     g_variant_iter_free(iter);
     g_variant_unref(names);
   }
-  return activatable;
+  if (request->finished) return;
+  if (activatable) return send_show_items(request);
+  finish(request, false);
 }
 
-// The session bus, opened once and kept for the life of the process, so
-// that a call sent without waiting is still flushed after we return.
-GDBusConnection* session_bus() {
-  static std::mutex mutex;
-  static GDBusConnection* bus = nullptr;
-  std::lock_guard lock(mutex);
-  if (!bus) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  return bus;
+void on_has_owner(GObject* source, GAsyncResult* result, gpointer data) {
+  const Request request = take(data);
+  GVariant* owned = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  gboolean has_owner = FALSE;
+  if (owned) {
+    g_variant_get(owned, "(b)", &has_owner);
+    g_variant_unref(owned);
+  }
+  if (request->finished) return;
+  if (has_owner) return send_show_items(request);
+  // Not running: it may still be started on demand.
+  ask_bus(request, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), on_activatable_names);
+}
+
+void ask_for_service(const Request& request) {
+  ask_bus(request, "NameHasOwner", g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"),
+          on_has_owner);
+}
+
+void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+  const Request request = take(data);
+  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+  if (bus && !kept_bus) {
+    kept_bus = G_DBUS_CONNECTION(g_object_ref(bus));
+    // A session bus that goes away must not take the program with it.
+    g_dbus_connection_set_exit_on_close(kept_bus, FALSE);
+  }
+  if (bus) g_object_unref(bus);
+  if (request->finished) return;
+  if (!kept_bus) return finish(request, false);
+  ask_for_service(request);
+}
+
+gboolean on_time_out(gpointer data) {
+  finish(*static_cast<Request*>(data), false);
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -73,18 +154,19 @@ std::string file_uri(std::string_view absolute_path) {
   return uri;
 }
 
-bool show_items_over_dbus(const std::vector<std::string>& uris) {
-  GDBusConnection* bus = session_bus();
-  if (!bus || !service_available(bus)) return false;
-  GVariantBuilder items;
-  g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
-  for (const auto& uri : uris) g_variant_builder_add(&items, "s", uri.c_str());
-  // Without a callback the call goes out flagged as expecting no reply: the
-  // file manager is started if need be and nothing waits for it.
-  g_dbus_connection_call(bus, kService, "/org/freedesktop/FileManager1", kService, "ShowItems",
-                         g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                         nullptr, nullptr, nullptr);
-  return true;
+void show_items_over_dbus(const std::vector<std::string>& uris, std::function<void(bool)> done) {
+  auto request = std::make_shared<ShowRequest>();
+  request->uris = uris;
+  request->done = std::move(done);
+  GMainContext* context = g_main_context_ref_thread_default();
+  request->timer = g_timeout_source_new(kBusTimeoutMs);
+  g_source_set_callback(request->timer, on_time_out, hold(request),
+                        [](gpointer data) { delete static_cast<Request*>(data); });
+  g_source_attach(request->timer, context);
+  g_main_context_unref(context);
+  if (kept_bus && g_dbus_connection_is_closed(kept_bus)) g_clear_object(&kept_bus);
+  if (kept_bus) return ask_for_service(request);
+  g_bus_get(G_BUS_TYPE_SESSION, request->cancel, on_bus, hold(request));
 }
 
 }  // namespace tavro::platform

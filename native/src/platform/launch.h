@@ -17,9 +17,11 @@ std::expected<int, std::string> start_detached(const std::vector<std::string>& a
 // What the program uses to hand things to the desktop. Tests replace it with
 // ScopedLauncher so that nothing is started for real.
 struct Launcher {
-  // Asks the desktop's file manager to show these items (file URIs); false
-  // when no file-manager service can be reached.
-  std::function<bool(const std::vector<std::string>& uris)> show_items;
+  // Asks the desktop's file manager to show these items (file URIs) and
+  // returns at once; `done` runs later, on the caller's main context, with
+  // false when no file-manager service could be reached.
+  std::function<void(const std::vector<std::string>& uris, std::function<void(bool shown)> done)>
+      show_items;
   // start_detached without the process id.
   std::function<std::expected<void, std::string>(const std::vector<std::string>& argv)> start;
 };

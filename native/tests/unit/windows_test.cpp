@@ -171,7 +171,7 @@ TEST(MenuActions, RevealSettingsFolderCreatesItAndOpensIt) {
   app.set_config_dir(dir / "config dir");
   std::vector<std::vector<std::string>> started;
   platform::ScopedLauncher seam(
-      {.show_items = [](const auto&) { return true; },
+      {.show_items = [](const auto&, std::function<void(bool)> done) { done(true); },
        .start = [&](const std::vector<std::string>& argv) -> std::expected<void, std::string> {
          started.push_back(argv);
          return {};
