@@ -19,3 +19,5 @@ echo "== Markdown-to-HTML converter in Node: a 1 MB note against one split and j
 node bench/converter.mjs
 echo "== read_dir_tree and count_markdown on big folders, against find"
 ./build/tavro_tree_bench
+echo "== crash safety: saves killed at random instants (tries, torn files, files left behind)"
+bench/crash_saves.sh 200

@@ -76,8 +76,10 @@ std::expected<void, std::string> save_file(std::string_view path, std::string_vi
                                            std::string_view eol) {
   const std::string bytes = text_for_disk(text, eol);
   // Writing the same bytes again would only wake the change watchers.
-  if (const auto current = platform::read_regular_file(path); current && *current == bytes)
+  if (const auto current = platform::read_regular_file(path); current && *current == bytes) {
+    platform::remove_leftovers_of_killed_saves(path);
     return {};
+  }
   if (auto written = platform::write_file(path, bytes); !written)
     return std::unexpected(platform::os_error_text(written.error()));
   return {};

@@ -209,6 +209,14 @@ TEST(SaveFile, SameBytesAreNotWrittenAgain) {
   EXPECT_EQ(bytes_of(path), "a\r\nc\r\n");
 }
 
+TEST(SaveFile, SameBytesStillRemoveWhatAKilledSaveLeft) {
+  TempDir dir;
+  put(dir / "note.md", "a\n");
+  put(dir / ".note.md.0123456789abcdef~", "a\n");
+  ASSERT_TRUE(save_file((dir / "note.md").string(), "a\n", "\n").has_value());
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"note.md"});
+}
+
 TEST(SaveFile, RoundTripOfACrLfFileKeepsEveryByte) {
   TempDir dir;
   const std::string original = "\xEF\xBB\xBF# Title\r\n\r\nline \xC3\xA9\r\nlast";

@@ -292,4 +292,9 @@ std::expected<void, int> write_file(std::string_view path_view, std::string_view
   return overwrite_in_place(path, bytes);
 }
 
+void remove_leftovers_of_killed_saves(std::string_view path) {
+  if (holds_nul(path)) return;
+  remove_abandoned_side_files(real_path_of(std::string(path)));
+}
+
 }  // namespace tavro::platform

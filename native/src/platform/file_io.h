@@ -49,4 +49,9 @@ bool may_write(std::string_view path);
 // folder of a new file is not created.
 std::expected<void, int> write_file(std::string_view path, std::string_view bytes);
 
+// Removes the side files that killed saves left beside the file at path
+// (links resolved): for a save that finds the file already holding its bytes
+// and so writes nothing.
+void remove_leftovers_of_killed_saves(std::string_view path);
+
 }  // namespace tavro::platform
