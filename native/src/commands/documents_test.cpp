@@ -26,18 +26,12 @@ namespace fs = std::filesystem;
 using tavro::testing::TempDir;
 
 using tavro::testing::bytes_of;
+using tavro::testing::entries;
 using tavro::testing::hand_over;
 using tavro::testing::kNoOrdinaryUser;
 using tavro::testing::ordinary_user;
 using tavro::testing::put;
 using tavro::testing::run_as;
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(ReadFile, Fixtures) {
   using namespace std::string_literals;

@@ -26,17 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavro::testing::bytes_of;
+using tavro::testing::entries;
 using tavro::testing::in_child;
 using tavro::testing::put;
 using tavro::testing::say;
 using tavro::testing::TempDir;
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The file and, for "hard", a second hard link of it: a note saved in place.
 struct Layout {
