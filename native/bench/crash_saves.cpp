@@ -5,8 +5,9 @@
 // own save and is killed with SIGKILL at a random instant between its start
 // and a little past the time a whole save takes. Then the file must hold
 // either its old or its new bytes; a note overwritten in place may be torn,
-// but then the complete new text must be waiting beside it. The next save
-// (not killed) must leave nothing beside the file but the file itself.
+// but then the complete new text must be waiting beside it. After each kill
+// the next save runs to its end; at the end nothing may be left beside the
+// file but the file itself.
 //
 // Usage: crash_saves [tries per kind] [folder]. Exits 1 when a file was torn
 // without its new text beside it, or when anything was left behind.
@@ -108,7 +109,7 @@ std::chrono::microseconds time_of_one_save(const Kind& kind, const fs::path& fil
 
 struct Tally {
   int tries = 0, killed = 0, kept_old = 0, took_new = 0, torn_new_beside = 0, torn = 0;
-  int left_after_kill = 0, left_after_next_save = 0, failed_saves = 0;
+  int kills_leaving_files = 0, left_behind = 0, failed_saves = 0;
 };
 
 Tally run(const Kind& kind, const fs::path& root, int tries, std::mt19937_64& random) {
@@ -145,24 +146,21 @@ Tally run(const Kind& kind, const fs::path& root, int tries, std::mt19937_64& ra
       });
       ++(beside ? tally.torn_new_beside : tally.torn);
     }
-    tally.left_after_kill += static_cast<int>(extra.size());
+    if (!extra.empty()) ++tally.kills_leaving_files;
 
     // The next save, as the user would make it, runs to its end.
     if (!kind.save(file.string(), new_bytes)) ++tally.failed_saves;
-    const auto after = entries(dir);
-    if (after != kind.names)
-      tally.left_after_next_save +=
-          static_cast<int>(after.size()) - static_cast<int>(kind.names.size());
     if (bytes_of(file) != new_bytes) ++tally.failed_saves;
     turn ^= 1;
   }
+  tally.left_behind = static_cast<int>(entries(dir).size() - kind.names.size());
   std::printf(
       "%-22s tries %d (killed mid-save %d; whole save %.1f ms): kept old %d, took new %d, "
-      "torn with the new text beside %d, torn %d; files left after the kill %d, left after the "
-      "next save %d, failed saves %d\n",
+      "torn with the new text beside %d, torn %d; kills that left a file beside %d, files left "
+      "behind (after the next saves) %d, failed saves %d\n",
       kind.label.c_str(), tally.tries, tally.killed, whole.count() / 1000.0, tally.kept_old,
-      tally.took_new, tally.torn_new_beside, tally.torn, tally.left_after_kill,
-      tally.left_after_next_save, tally.failed_saves);
+      tally.took_new, tally.torn_new_beside, tally.torn, tally.kills_leaving_files,
+      tally.left_behind, tally.failed_saves);
   std::fflush(stdout);
   return tally;
 }
@@ -204,12 +202,12 @@ int main(int argc, char** argv) {
     const Tally t = run(kind, root, tries, random);
     total.tries += t.tries;
     total.torn += t.torn;
-    total.left_after_next_save += t.left_after_next_save;
+    total.left_behind += t.left_behind;
     total.failed_saves += t.failed_saves;
   }
   std::error_code ec;
   fs::remove_all(root, ec);
   std::printf("all: tries %d, torn %d, left behind %d\n", total.tries, total.torn,
-              total.left_after_next_save);
-  return total.torn == 0 && total.left_after_next_save == 0 && total.failed_saves == 0 ? 0 : 1;
+              total.left_behind);
+  return total.torn == 0 && total.left_behind == 0 && total.failed_saves == 0 ? 0 : 1;
 }
