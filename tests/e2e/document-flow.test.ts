@@ -48,6 +48,11 @@ describe("a note end to end on the real program", () => {
 
     keys(win, "ctrl+End");
     typeText(win, "- milk");
+    // Keys typed reach the page some time after xdotool returns: save once
+    // the editor holds all of them.
+    await session.waitFor(
+      "document.querySelector('.cm-content')?.textContent.endsWith('- milk') === true",
+    );
     await session.waitFor("document.title === '• list.md — Tavro'");
     keys(win, "ctrl+s");
     await session.waitFor("document.title === 'list.md — Tavro'");
