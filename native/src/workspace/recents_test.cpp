@@ -49,6 +49,7 @@ TEST(ParseRecents, ReaderTable) {
       {"[] x", std::nullopt},
       {"[],", std::nullopt},
       {"[]\f", std::nullopt},
+      {std::string("[]\0 anything", 13), std::nullopt},
       {"[1]", std::nullopt},
       {R"([{"path":"p","name":"n","isFile":false}])", std::nullopt},
       {R"([{"path":"p","name":"n","isFile":false,"openedAt":1.5e12}])", std::nullopt},
