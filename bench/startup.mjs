@@ -51,7 +51,12 @@ function measure(binary) {
     const start = performance.now();
     const child = spawn(binary, [], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config") },
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_CONFIG_HOME: join(home, "config"),
+        XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
+      },
       detached: true,
     });
     let firstCommand = null;

@@ -5,7 +5,7 @@ import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { Session, tavroBinary } from "./webdriver";
+import { programEnv, Session, tavroBinary } from "./webdriver";
 import { waitForWindow, windowIds } from "./xdo";
 
 const wmClose = resolve(__dirname, "../../build/wm_close");
@@ -47,7 +47,7 @@ describe("closing a window", () => {
 
   it("closes a window whose page does not intercept, and the program ends with status 0", async () => {
     const child = spawn(tavroBinary, [], {
-      env: { ...process.env, ...env() },
+      env: programEnv(env()),
       stdio: ["ignore", "ignore", "inherit"],
     });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));

@@ -1,10 +1,20 @@
 // A small WebDriver client for driving the real program through
 // WebKitWebDriver: one session per program start.
 import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
-import { resolve } from "node:path";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 
 export const tavroBinary = resolve(__dirname, "../../build/tavro");
+
+// The environment of one program under test: a runtime folder of its own
+// (private, as the program requires), so that it never hands its arguments
+// to another copy running on this machine; `extra` may name another.
+export function programEnv(extra: Record<string, string> = {}): NodeJS.ProcessEnv {
+  const runtime = mkdtempSync(join(tmpdir(), "tavro-runtime-"));
+  return { ...process.env, XDG_RUNTIME_DIR: runtime, ...extra };
+}
 
 async function freePort(): Promise<number> {
   return new Promise((ok, fail) => {
@@ -16,6 +26,32 @@ async function freePort(): Promise<number> {
       server.close(() => ok(port));
     });
   });
+}
+
+/** The processes whose parent is `pid`. */
+function childrenOf(pid: number | undefined): number[] {
+  const out: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid)
+        out.push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+
+/** Whether the process still runs (not ended, and not just waiting to be reaped). */
+function running(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch {
+    return false;
+  }
 }
 
 async function sleep(ms: number) {
@@ -39,7 +75,7 @@ export class Session {
     const output = { stdout: "", stderr: "" };
     const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
       stdio: ["ignore", "pipe", "pipe"],
-      env: { ...process.env, ...env },
+      env: programEnv(env),
     });
     driver.stdout?.on("data", (d) => (output.stdout += String(d)));
     driver.stderr?.on("data", (d) => (output.stderr += String(d)));
@@ -128,12 +164,36 @@ export class Session {
     return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
   }
 
+  /**
+   * Ends the session and its program. The driver ends the program itself
+   * unless it is stopped first, so the program started for this session is
+   * ended by its id if it outlives the driver: a program left over would
+   * keep its windows on the display the next test uses.
+   */
   async stop(): Promise<void> {
+    const programs = childrenOf(this.driver.pid).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, "utf8").startsWith(tavroBinary);
+      } catch {
+        return false;
+      }
+    });
     try {
       await fetch(this.base, { method: "DELETE" });
     } catch {
       // the program may already be gone
     }
+    const ended = new Promise((r) => this.driver.once("exit", r));
     this.driver.kill();
+    await Promise.race([ended, sleep(2000)]);
+    for (const pid of programs) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // already gone
+      }
+    }
+    // Its windows leave the display once the process has ended.
+    for (let i = 0; i < 100 && programs.some(running); i++) await sleep(50);
   }
 }

@@ -12,7 +12,7 @@ import {
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { Session, tavroBinary } from "./webdriver";
+import { programEnv, Session, tavroBinary } from "./webdriver";
 import { keys, waitForWindow, windowIds } from "./xdo";
 
 function freshHome() {
@@ -100,7 +100,7 @@ describe("windows", () => {
   it("File › Exit closes every window and ends the process with status 0", async () => {
     const { env } = freshHome();
     const child = spawn(tavroBinary, [], {
-      env: { ...process.env, ...env },
+      env: programEnv(env),
       stdio: ["ignore", "ignore", "inherit"],
     });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));

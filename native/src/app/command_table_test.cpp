@@ -63,7 +63,8 @@ TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
             (std::vector<std::string>{
                 "cancel_quit", "count_markdown", "create_dir", "create_file", "load_recents",
                 "load_settings", "open_new_window", "read_dir_tree", "read_file", "rename_path",
-                "reveal_in_finder", "save_file", "save_recents", "save_settings", "set_watch"}));
+                "report_window_docs", "reveal_in_finder", "save_file", "save_recents",
+                "save_settings", "set_watch", "window_ready"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {

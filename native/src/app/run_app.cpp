@@ -9,12 +9,14 @@
 #include "app/wiring.h"
 #include "descriptor/descriptor.h"
 #include "host/events.h"
+#include "host/routing.h"
 #include "host/setup.h"
 #include "menu/actions.h"
 #include "menu/menu_provider.h"
 #include "platform/fatal.h"
 #include "platform/process.h"
 #include "shell/app.h"
+#include "shell/single_instance.h"
 
 namespace tavro::app {
 namespace {
@@ -47,6 +49,7 @@ shell::Context build_descriptor() {
 
 void run_app(RequestObserver observer) {
   shell::Builder builder;
+  builder.add_service(shell::single_instance_service(host::on_second_instance));
   manage_records(*builder.records);
   builder.menu_provider = menu::menu_from_settings;
   if (observer) {

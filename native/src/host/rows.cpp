@@ -1,6 +1,7 @@
 #include "host/rows.h"
 
 #include "host/quit.h"
+#include "host/routing.h"
 #include "host/windows.h"
 
 namespace tavro::host {
@@ -8,6 +9,8 @@ namespace {
 
 constexpr shell::CommandRow kRows[] = {
     {"open_new_window", open_new_window_command, false},
+    {"window_ready", window_ready_command, false},
+    {"report_window_docs", report_window_docs_command, false},
     {"cancel_quit", cancel_quit_command, false},
 };
 

@@ -1,17 +1,13 @@
 #include "host/setup.h"
 
-#include "host/records.h"
+#include "host/routing.h"
 
 namespace tavro::host {
 
 void setup_paths(shell::AppHandle& app, PathSource source) {
   std::vector<std::string> paths;
   while (auto path = next_path_argument(source)) paths.push_back(to_ui_path(*path));
-  auto& pending = app.records().get<OpenState>().pending_paths;
-  for (auto& path : paths) {
-    std::lock_guard lock(pending.mutex);
-    pending.value.push_back(std::move(path));
-  }
+  for (const auto& path : paths) route_open_path(app, path);
 }
 
 void setup_app(shell::AppHandle& app, const CommandLine& line) {

@@ -4,9 +4,9 @@
 
 namespace tavro::host {
 
-// The setup step: the program's own command-line paths, as page paths, in
-// command-line order. At this moment no page is ready, so each one waits in
-// `pending_paths` for the first window that calls `window_ready`.
+// The setup step: the program's own command-line paths, as page paths, are
+// routed in command-line order. At this moment no page is ready, so each one
+// waits in `pending_paths` for the first window that calls `window_ready`.
 void setup_app(shell::AppHandle& app, const CommandLine& line);
 
 // Same, for a given source.

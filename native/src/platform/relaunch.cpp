@@ -1,5 +1,7 @@
 #include "platform/relaunch.h"
 
+#include "platform/instance_socket.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -36,6 +38,9 @@ std::filesystem::path current_executable() {
 bool relaunch(const std::filesystem::path& executable, const std::string& program_name,
               const std::vector<std::string>& arguments) {
   if (executable.empty()) return false;
+  // The new copy must find the lock free and become the running copy, not
+  // hand its arguments to this one, which is ending.
+  release_instance();
   close_on_exec_above_stderr();
   std::vector<std::string> owned;
   owned.push_back(program_name.empty() ? executable.string() : program_name);

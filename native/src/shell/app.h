@@ -12,7 +12,8 @@
 namespace tavro::shell {
 
 // A service of the shell, initialised in the order it was added, after the
-// menu provider has run and before any window exists.
+// menu provider has run and before the display is opened or any window
+// exists.
 class Service {
  public:
   virtual ~Service() = default;

@@ -48,6 +48,10 @@ class AppHandle {
   virtual void close_window(const std::string& label) = 0;  // as its close button
   virtual void destroy_window(const std::string& label) = 0;
   virtual void focus_window(const std::string& label) = 0;  // un-minimise and focus
+  // The desktop's permission, handed over by a second launch, for this copy
+  // to come to the front: used by the next window focused or created, then
+  // dropped. Empty drops it.
+  virtual void set_activation_token(const std::string& token) = 0;
   virtual void set_theme(const std::string& label, Theme theme) = 0;
   virtual void set_zoom(const std::string& label, double zoom) = 0;
   virtual void set_inner_size(const std::string& label, int width, int height) = 0;

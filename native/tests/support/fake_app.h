@@ -98,6 +98,7 @@ class FakeApp : public shell::AppHandle {
   void close_window(const std::string& label) override { record("close " + label); }
   void destroy_window(const std::string& label) override { record("destroy " + label); }
   void focus_window(const std::string& label) override { record("focus " + label); }
+  void set_activation_token(const std::string& token) override { record("token " + token); }
   void set_theme(const std::string& label, shell::Theme theme) override {
     const char* name = theme == shell::Theme::Dark    ? "dark"
                        : theme == shell::Theme::Light ? "light"

@@ -131,7 +131,8 @@ TEST(Setup, CommandLinePathsWaitInOrder) {
   std::ofstream(dir / "a.md") << "a";
   std::ofstream(dir / "b.md") << "b";
   testing::FakeApp app;
-  app.records().manage(std::make_shared<host::OpenState>());
+  host::manage_host_records(app.records());
+  app.add_window("main");
   host::setup_paths(app, host::path_source({"tavro", "b.md", "-v", "gone.md", "a.md"}, dir.path()));
   auto& pending = app.records().get<host::OpenState>().pending_paths.value;
   EXPECT_EQ(pending, (std::vector<std::string>{(dir / "b.md").string(), (dir / "a.md").string()}));

@@ -71,13 +71,9 @@ class GtkApp final : public Application, public AppHandle {
         view_for_session_([this] { return automation_view(); }) {}
 
   std::expected<void, std::string> init() {
-    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
-    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                 &system_prefers_dark_, nullptr);
-    load_default_icon(context_.icon_png);
-    web_context_ = webkit_web_context_get_default();
-    register_app_scheme(web_context_, context_);
-    if (automation_) allow_automation(web_context_, view_for_session_);
+    // The menu is plain data and the services start before the display, the
+    // single-instance service first: a copy that hands its paths over ends
+    // there, before GTK or WebKit have cost it anything.
     if (builder_.menu_provider) {
       auto menu = builder_.menu_provider(*this);
       if (!menu) return std::unexpected(menu.error());
@@ -87,6 +83,13 @@ class GtkApp final : public Application, public AppHandle {
       auto ok = service->init(*this);
       if (!ok) return ok;
     }
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 &system_prefers_dark_, nullptr);
+    load_default_icon(context_.icon_png);
+    web_context_ = webkit_web_context_get_default();
+    register_app_scheme(web_context_, context_);
+    if (automation_) allow_automation(web_context_, view_for_session_);
     return {};
   }
 
@@ -141,10 +144,15 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   void focus_window(const std::string& label) override {
-    with_window(label, [](AppWindow& w) {
+    with_window(label, [this](AppWindow& w) {
+      use_activation_token(w);
       gtk_window_deiconify(w.window);
       gtk_window_present(w.window);
     });
+  }
+
+  void set_activation_token(const std::string& token) override {
+    main_.run([&] { activation_token_ = token; });
   }
 
   void set_theme(const std::string& /*label*/, Theme theme) override {
@@ -235,9 +243,18 @@ class GtkApp final : public Application, public AppHandle {
 
     const std::string uri = std::string(kAppOrigin) + "/" + config.page;
     webkit_web_view_load_uri(w.view, uri.c_str());
+    use_activation_token(w);
     gtk_widget_show_all(GTK_WIDGET(w.window));
     gtk_widget_grab_focus(GTK_WIDGET(w.view));
     return {};
+  }
+
+  // A launch handed over with the desktop's token brings this window to the
+  // front with the desktop's permission, once.
+  void use_activation_token(AppWindow& w) {
+    if (activation_token_.empty()) return;
+    gtk_window_set_startup_id(w.window, activation_token_.c_str());
+    activation_token_.clear();
   }
 
   void install_menu(AppWindow& w) {
@@ -354,6 +371,7 @@ class GtkApp final : public Application, public AppHandle {
   RunEventHandler on_run_event_;
   std::atomic<int> exit_code_{0};
   bool exiting_ = false;
+  std::string activation_token_;
 };
 
 }  // namespace
