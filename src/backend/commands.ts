@@ -20,6 +20,8 @@ export const commandNames = [
   "set_watch",
   "cancel_quit",
   "claim_update_check",
+  "download_update",
+  "restart_for_update",
   "default_app_status",
   "make_default_app",
   "export_pdf",

@@ -8,6 +8,7 @@
 #include "host/rows.h"
 #include "platform/fatal.h"
 #include "settings/rows.h"
+#include "updates/rows.h"
 #include "workspace/rows.h"
 
 namespace tavro::app {
@@ -21,10 +22,8 @@ namespace {
 // links. A name given twice is a fault of the program and ends it at once.
 std::vector<shell::CommandRow> join_rows() {
   const std::span<const shell::CommandRow> parts[] = {
-      commands::document_commands(),
-      host::host_commands(),
-      settings::settings_commands(),
-      workspace::workspace_commands(),
+      commands::document_commands(),   host::host_commands(),      settings::settings_commands(),
+      workspace::workspace_commands(), updates::update_commands(),
   };
   std::vector<shell::CommandRow> table;
   std::set<std::string_view> names;

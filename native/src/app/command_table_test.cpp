@@ -61,10 +61,11 @@ TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,
             (std::vector<std::string>{
-                "cancel_quit", "count_markdown", "create_dir", "create_file", "load_recents",
-                "load_settings", "open_new_window", "read_dir_tree", "read_file", "rename_path",
-                "report_window_docs", "reveal_in_finder", "save_file", "save_recents",
-                "save_settings", "set_watch", "window_ready"}));
+                "cancel_quit", "claim_update_check", "count_markdown", "create_dir",
+                "create_file", "download_update", "load_recents", "load_settings",
+                "open_new_window", "read_dir_tree", "read_file", "rename_path",
+                "report_window_docs", "restart_for_update", "reveal_in_finder", "save_file",
+                "save_recents", "save_settings", "set_watch", "window_ready"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {

@@ -7,6 +7,7 @@
 #include "host/records.h"
 #include "platform/process.h"
 #include "platform/relaunch.h"
+#include "shell/updater/service.h"
 
 namespace tavro::host {
 
@@ -34,13 +35,24 @@ Relauncher default_relauncher() {
 
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
   const bool restart = app.records().get<Lifecycle>().restart_requested.load();
-  if (restart) {
+  std::optional<shell::updater::DownloadedUpdate> update;
+  {
+    auto& pending = app.records().get<shell::updater::PendingInstall>();
+    std::lock_guard lock(pending.mutex);
+    update.swap(pending.pending_update);
+  }
+  bool installed = false;
+  if (update && app.context().updater) {
+    update->release.relaunch = restart;
+    installed = app.context().updater->install(*update, relauncher.executable).has_value();
+  }
+  if (restart || installed) {
     const auto& original = platform::process_arguments();
     const std::vector<std::string> arguments(
         original.empty() ? original.begin() : original.begin() + 1, original.end());
     std::fflush(stdout);
     std::fflush(stderr);
-    if (relauncher.start) relauncher.start(arguments);
+    if (restart && relauncher.start) relauncher.start(arguments);
     _exit(0);
   }
 }

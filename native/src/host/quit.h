@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/relaunch.h"
 #include "shell/shell.h"
 
 namespace tavro::host {
@@ -18,12 +19,15 @@ void cancel_quit_command(shell::AppHandle& app, shell::Request& request);
 // program name and the arguments after it. Replaceable for tests.
 struct Relauncher {
   std::function<bool(const std::vector<std::string>& arguments)> start;
+  // What a waiting update replaces.
+  std::filesystem::path executable = platform::current_executable();
 };
 Relauncher default_relauncher();
 
-// The Exit steps: a requested restart starts the
-// program again with its original arguments and ends the process with
-// status 0. Returns when the loop should simply end.
+// The Exit steps: a waiting update is installed over the executable; a
+// requested restart then starts the program again with its original
+// arguments. An installed update or a restart ends the process with status 0;
+// a failed installation is dropped. Returns when the loop should simply end.
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher);
 
 }  // namespace tavro::host

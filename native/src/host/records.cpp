@@ -1,10 +1,13 @@
 #include "host/records.h"
 
+#include "shell/updater/service.h"
+
 namespace tavro::host {
 
 void manage_host_records(shell::Records& records) {
   records.manage(std::make_shared<OpenState>());
   records.manage(std::make_shared<Lifecycle>());
+  records.manage(std::make_shared<shell::updater::PendingInstall>());
   records.manage(std::make_shared<LastFocused>());
 }
 

@@ -38,6 +38,7 @@ struct OpenState {
 struct Lifecycle {
   std::atomic<bool> restart_requested{false};
   std::atomic<bool> app_ready{false};
+  std::atomic<bool> update_check_claimed{false};
 };
 
 struct LastFocused {

@@ -2,10 +2,13 @@
 // The record the shell is started with: identity, the configured window, the
 // page's security policy and the embedded page files.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/updater/service.h"
 
 namespace tavro::shell {
 
@@ -44,6 +47,9 @@ struct Context {
   // How this process was started, as far as the shell is concerned.
   bool automation = false;    // may be driven by a WebDriver session
   std::string dialog_script;  // file choosers answered from this file; empty: the real ones
+
+  // The updater service; none where the program was built without one.
+  std::shared_ptr<updater::Service> updater;
 };
 
 }  // namespace tavro::shell
