@@ -6,6 +6,7 @@ import { EditorView, drawSelection, dropCursor, keymap, type KeyBinding } from "
 import { documentCounts } from "./counts";
 import { codeHighlighting, renderedHighlighting } from "./highlight";
 import { livePreview } from "./live";
+import { plainLongParagraphs } from "./longParagraphs";
 import { documentChange, savedDoc, savedDocFor } from "./modified";
 import { rememberText } from "./text";
 import { codeTheme, editorBaseTheme, renderedTheme, searchPanelTheme } from "./theme";
@@ -53,8 +54,14 @@ export const appSearchKeymap: readonly KeyBinding[] = searchKeymap.filter(
   (binding) => binding.key !== "Mod-f" && binding.key !== "Mod-g",
 );
 
-/** CommonMark with GFM, subscript, superscript and emoji; code blocks stay unparsed. */
-export const markdownExtension: Extension = markdown({ base: markdownLanguage });
+/**
+ * CommonMark with GFM, subscript, superscript and emoji; code blocks stay
+ * unparsed, and so do the marks of an inline text too long to parse quickly.
+ */
+export const markdownExtension: Extension = markdown({
+  base: markdownLanguage,
+  extensions: [plainLongParagraphs],
+});
 
 export interface EditorConfig {
   mode: EditorMode | string;

@@ -27,14 +27,21 @@ export function stateOf(
   const selection = ranges.length
     ? EditorSelection.create(ranges.map((r) => EditorSelection.range(r.anchor, r.head)))
     : EditorSelection.cursor(doc.length);
-  const state = EditorState.create({
+  const state: EditorState = EditorState.create({
     doc,
     selection,
     extensions: [EditorState.allowMultipleSelections.of(true), markdownExtension, extensions],
   });
-  if (parsed && !ensureSyntaxTree(state, state.doc.length, 5000))
-    throw new Error("parse did not finish");
-  return state;
+  return parsed ? fullyParsed(state) : state;
+}
+
+/**
+ * The state with its syntax tree parsed to the end: the parse is finished in
+ * place, and an empty transaction gives a state that carries its tree.
+ */
+export function fullyParsed(state: EditorState): EditorState {
+  if (!ensureSyntaxTree(state, state.doc.length, 5000)) throw new Error("parse did not finish");
+  return state.update({}).state;
 }
 
 /** An editor view of `marked` (see `stateOf`) in the page, gone after the test. */
