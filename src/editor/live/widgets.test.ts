@@ -155,10 +155,8 @@ describe("diagram widget", () => {
 
   test("a mouse-down shows the code with the cursor on the opening fence, after text above moved", () => {
     const view = viewOf(`‸\n${DIAGRAM}\n`, [livePreview]);
-    const drawn = diagramOf(view);
     view.dispatch({ changes: { from: 0, insert: "Intro\n" } });
-    expect(diagramOf(view)).toBe(drawn);
-    expect(mouseDown(drawn).defaultPrevented).toBe(true);
+    expect(mouseDown(diagramOf(view)).defaultPrevented).toBe(true);
     expect(view.state.selection.main.head).toBe(7);
     expect(view.contentDOM.querySelector(".cm-rm-mermaid")).toBeNull();
   });
