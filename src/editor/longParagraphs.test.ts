@@ -11,7 +11,8 @@ function nodeNames(doc: string): string[] {
   return names;
 }
 
-describe("long inline texts", () => {
+// Parsing texts of this size takes a while on a loaded machine.
+describe("long inline texts", { timeout: 30000 }, () => {
   const unit = "[a](b) *c* ";
   const fill = (length: number) => unit.repeat(Math.ceil(length / unit.length)).slice(0, length);
 

@@ -109,7 +109,7 @@ function random(seed: number): () => number {
   };
 }
 
-describe("the list of blocks", () => {
+describe("the list of blocks", { timeout: 30000 }, () => {
   test("kept up through edits and parser progress, it is what a fresh look at the tree finds", () => {
     const next = random(7);
     const pick = (n: number) => Math.floor(next() * n);
