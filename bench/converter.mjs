@@ -7,6 +7,7 @@
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { build } from "vite";
+import { reportRow, show, stats } from "./report.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const outDir = join(root, "bench", "out", "converter");
@@ -40,13 +41,6 @@ function time(run) {
   return elapsed;
 }
 
-function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { median: sorted[sorted.length >> 1], min: sorted[0], max: sorted[sorted.length - 1] };
-}
-
-const ms = (v) => v.toFixed(1);
-
 // Takes turns between two runs, round after round, after a warm-up.
 function alternate(a, b) {
   for (let i = 0; i < 3; i++) (time(a), time(b));
@@ -58,8 +52,6 @@ function alternate(a, b) {
   return times.map(stats);
 }
 
-const show = (s) => `median ${ms(s.median)} ms (min ${ms(s.min)}, max ${ms(s.max)})`;
-
 const note = markedUpNote(MB);
 const [converter, linear] = alternate(
   () => markdownToHtml(note),
@@ -69,6 +61,12 @@ console.log(
   `converter, 1 MB note (${note.split("\n").length} lines, ${rounds} rounds): ` +
     `converter ${show(converter)}, split+join ${show(linear)}, ` +
     `ratio ${(converter.median / linear.median).toFixed(1)}`,
+);
+reportRow(
+  "ratio",
+  "converter in Node, 1 MB note, against split+join",
+  converter.median / linear.median,
+  20,
 );
 
 // Inputs that make a converter that backtracks or rescans slow down with the
@@ -109,5 +107,11 @@ for (const [name, make] of hostile) {
   console.log(
     `converter, ${name}: 1 MB ${show(l)}, 256 KB ${show(s)}, ` +
       `growth ${(l.median / s.median).toFixed(1)} (4 is linear)`,
+  );
+  reportRow(
+    "ratio",
+    `converter growth 256 KB to 1 MB, ${name} (4 is linear)`,
+    l.median / s.median,
+    "-",
   );
 }

@@ -6,9 +6,10 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { reportRow, show, stats } from "./report.mjs";
 
 const build = process.argv[2] ?? "build";
-const rounds = Number(process.argv[3] ?? 5);
+const rounds = Math.max(7, Number(process.argv[3] ?? 9));
 const settleMs = 2000;
 
 function children() {
@@ -87,25 +88,23 @@ function measure(binary) {
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
 const results = { bare: [], tavro: [] };
 for (let i = 0; i < rounds; i++) {
-  results.bare.push(await measure(join(build, "bare_webview")));
-  results.tavro.push(await measure(join(build, "tavro_startup_probe")));
+  const order = i % 2 ? ["tavro", "bare"] : ["bare", "tavro"];
+  for (const name of order)
+    results[name].push(
+      await measure(join(build, name === "bare" ? "bare_webview" : "tavro_startup_probe")),
+    );
 }
-const summary = {};
-for (const [name, runs] of Object.entries(results)) {
-  summary[name] = {
-    startupMs: median(runs.map((r) => r.startupMs)),
-    peakMb: median(runs.map((r) => r.peakKb)) / 1024,
-  };
+for (const [figure, key, unit, scale] of [
+  ["start-up (exec to the page's first command)", "startupMs", "ms", 1],
+  ["peak memory (PSS of the process tree)", "peakKb", "MB", 1 / 1024],
+]) {
+  const [t, b] = ["tavro", "bare"].map((name) => stats(results[name].map((r) => r[key] * scale)));
+  const ratio = t.median / b.median;
+  console.log(`${figure}, ${rounds} rounds alternating:`);
+  console.log(`  tavro ${show(t, unit)}`);
+  console.log(`  bare  ${show(b, unit)}`);
+  console.log(`  ratio of medians ${ratio.toFixed(2)}`);
+  reportRow("ratio", `${figure.split(" (")[0]}, against the bare WebKitGTK program`, ratio, 1.3);
 }
-const startupRatio = summary.tavro.startupMs / summary.bare.startupMs;
-const memoryRatio = summary.tavro.peakMb / summary.bare.peakMb;
-console.log(
-  `start-up: tavro ${summary.tavro.startupMs.toFixed(0)} ms, bare ${summary.bare.startupMs.toFixed(0)} ms, ratio ${startupRatio.toFixed(2)}`,
-);
-console.log(
-  `peak memory: tavro ${summary.tavro.peakMb.toFixed(0)} MB, bare ${summary.bare.peakMb.toFixed(0)} MB, ratio ${memoryRatio.toFixed(2)}`,
-);

@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# The benchmarks, each printing its ratio against its baseline measured in
-# the same run.
+# The benchmarks. Each alternates Tavro and its baseline over at least 7
+# rounds in one run and prints the median, minimum and maximum of every
+# figure with the ratio of the medians; each also appends its rows
+# ("kind|name|value|goal") to $TAVRO_BENCH_RESULTS, which are printed at the
+# end as one summary: every ratio or count, its goal, and whether it is
+# within it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+export TAVRO_BENCH_RESULTS=$results
+xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
 cmake --build build -j "$(nproc)" --target tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
-  tavro_tree_bench > /dev/null
+  tavro_tree_bench tavro_crash_saves > /dev/null
 echo "== start-up and memory, against a bare WebKitGTK program"
-xvfb-run -a -s "-screen 0 1280x1024x24" node bench/startup.mjs build 5
-echo "== read_file and save_file of a 20 MB note, against cat and cp"
-./build/tavro_bench --benchmark_min_time=0.5
-echo "== typing in a 1 MB, 20,000-line note, against a 1 KB note, in headless Chromium"
-node bench/editor.mjs
-echo "== change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find"
-./build/tavro_watch_bench
+xvfb node bench/startup.mjs build 9
+echo "== read_file and save_file of a 20 MB note, against cat and a copy flushed to disk"
+./build/tavro_bench
 echo "== in the real program: typing in a 1 MB, 20,000-line note against a 1 KB note; the converter on a 1 MB note against one split and join"
-xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config bench/app/vitest.config.ts --reporter=dot
+xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
+echo "== the editor alone in headless Chromium: typing in a 1 MB, 20,000-line note against a 1 KB note"
+node bench/editor.mjs 7
 echo "== Markdown-to-HTML converter in Node: a 1 MB note against one split and join, and hostile lines at two sizes"
 node bench/converter.mjs
 echo "== read_dir_tree and count_markdown on big folders, against find"
 ./build/tavro_tree_bench
+echo "== change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find"
+./build/tavro_watch_bench
 echo "== crash safety: saves killed at random instants (tries, torn files, files left behind)"
 bench/crash_saves.sh 200
+
+echo
+echo "== summary (ratios of medians; '-' is shown, not judged)"
+awk -F'|' '
+  { verdict = $4 == "-" ? "-" : ($3 + 0 <= $4 + 0 ? "within" : "OVER")
+    goal = $4 == "-" ? "-" : "<= " $4
+    printf "  %-78s %8s  %-7s %s\n", $2, $3, goal, verdict
+    if (verdict == "OVER") over++ }
+  END { printf "%d rows, %d over their goal\n", NR, over }' "$results"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $((SECONDS - started)) s in all"

@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { build, type Rolldown } from "vite";
 import { it } from "vitest";
 import { Session } from "../../tests/e2e/webdriver";
+import { reportRow } from "../report.mjs";
 
 const rounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 15));
 
@@ -86,6 +87,12 @@ it("the converter in the real program: 1 MB note against one split and join", as
       `converter in the app, 1 MB note (${result.lines} lines, ${rounds} rounds): ` +
         `converter ${show(result.converter)}, split+join ${show(result.split)}, ` +
         `ratio ${(result.converter.median / result.split.median).toFixed(1)}`,
+    );
+    reportRow(
+      "ratio",
+      "converter in the app (WebKitGTK), 1 MB note, against split+join",
+      result.converter.median / result.split.median,
+      20,
     );
   } finally {
     await session.stop();

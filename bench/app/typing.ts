@@ -15,6 +15,7 @@ import { it } from "vitest";
 import { Session } from "../../tests/e2e/webdriver";
 import { waitForWindow } from "../../tests/e2e/xdo";
 import { markdownDocument } from "../editor/document";
+import { reportRow } from "../report.mjs";
 
 const rounds = Number(process.env.TAVRO_BENCH_ROUNDS ?? 7);
 const keysPerRound = 40;
@@ -168,6 +169,12 @@ it("typing in the real program: 1 MB note against 1 KB note", async () => {
       `typing in the app (${rounds} rounds of ${keysPerRound} keys each, alternating):\n  ` +
         lines.join("\n  ") +
         `\n  ratio of medians ${(medians[0]! / medians[1]!).toFixed(2)}`,
+    );
+    reportRow(
+      "ratio",
+      "typing in the app (WebKitGTK), 1 MB vs 1 KB note",
+      medians[0]! / medians[1]!,
+      1.5,
     );
   } finally {
     for (const subject of subjects) await subject.session.stop();

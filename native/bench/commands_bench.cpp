@@ -1,17 +1,19 @@
 // read_file and save_file of a 20 MB Markdown note through the dispatcher,
-// against `cat` and `cp` of the same file, in one run; prints the ratios.
-#include <benchmark/benchmark.h>
+// against baselines that do the same work: `cat` of the note, and
+// `dd conv=fsync` writing a copy that is flushed to disk, as the save
+// flushes its note. Tavro and its baseline take turns, round after round.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <string>
 
 #include "app/command_table.h"
 #include "app/wiring.h"
+#include "report.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
 
@@ -20,104 +22,97 @@ extern char** environ;
 namespace {
 
 using tavro::Json;
+using namespace tavro::bench;
 
-struct Fixture {
-  tavro::testing::TempDir dir;
-  std::string note = (dir / "big.md").string();
-  std::string copy = (dir / "copy.md").string();
-  std::string text;
-  Fixture() {
-    std::string line = "- a line of a long note, with *emphasis* and a [link](https://x.org)\n";
-    while (text.size() < 20u * 1024u * 1024u) text += line;
-    std::ofstream(note, std::ios::binary) << text;
-  }
-};
+constexpr int kRounds = 11;
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
-
-tavro::testing::FakeApp& app() {
-  static tavro::testing::FakeApp a;
-  static bool managed = (tavro::app::manage_records(a.records()), true);
-  (void)managed;
-  return a;
-}
-
-void dispatch(const std::string& command, Json args) {
+void dispatch(tavro::shell::AppHandle& app, const std::string& command, Json args) {
   auto answer = std::make_shared<tavro::testing::RecordedAnswer>();
   tavro::shell::Request request{command, std::move(args), "main",
                                 tavro::testing::recording_responder(answer)};
-  tavro::app::dispatch_command(app(), request);
+  tavro::app::dispatch_command(app, request);
   if (!answer->answer.ok)
     std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer->answer.error.c_str());
-  benchmark::DoNotOptimize(answer->answer.value);
 }
 
-void run(const char* const* argv, const char* out) {
+void run(const std::vector<std::string>& args, const char* out) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (out) posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   waitpid(pid, &status, 0);
 }
 
-void BM_ReadFile(benchmark::State& state) {
-  for (auto _ : state) dispatch("read_file", {{"path", fixture().note}});
-}
-void BM_Cat(benchmark::State& state) {
-  const char* argv[] = {"cat", fixture().note.c_str(), nullptr};
-  for (auto _ : state) run(argv, "/dev/null");
-}
-void BM_SaveFile(benchmark::State& state) {
-  // Two texts in turn, so that every save really writes.
-  const std::string a = fixture().text;
-  const std::string b = "# changed\n" + fixture().text;
-  bool flip = false;
-  for (auto _ : state) {
-    state.PauseTiming();  // building the request is the page's part, not the save's
-    Json args = {{"path", fixture().copy}, {"text", flip ? a : b}, {"eol", "\n"}};
-    state.ResumeTiming();
-    dispatch("save_file", std::move(args));
-    flip = !flip;
+void compare(
+    const char* title, const char* name, const char* baseline_name,
+    const std::function<void()>& tavro, const std::function<void()>& baseline,
+    const std::function<void()>& prepare = [] {}) {
+  prepare();
+  tavro();
+  baseline();  // a warm-up of each
+  std::vector<double> t, b;
+  for (int round = 0; round < kRounds; ++round) {
+    prepare();
+    if (round % 2) {
+      b.push_back(millis(baseline));
+      t.push_back(millis(tavro));
+    } else {
+      t.push_back(millis(tavro));
+      b.push_back(millis(baseline));
+    }
   }
+  const Stats ts = stats(t), bs = stats(b);
+  std::printf("%s, %d rounds, median [min, max]\n  %-14s %s\n  %-14s %s\n  ratio of medians %.2f\n",
+              title, kRounds, name, show(ts).c_str(), baseline_name, show(bs).c_str(),
+              ts.median / bs.median);
+  report_row("ratio", std::string(name) + ", 20 MB note, against " + baseline_name,
+             ts.median / bs.median, "2");
 }
-void BM_Cp(benchmark::State& state) {
-  const char* argv[] = {"cp", fixture().note.c_str(), fixture().copy.c_str(), nullptr};
-  for (auto _ : state) run(argv, nullptr);
-}
-
-BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  fixture();  // the 20 MB note is written before anything is timed
-  app();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.times;
-  if (t.count("BM_ReadFile") && t.count("BM_Cat"))
-    std::printf("read_file / cat: %.2f\n", t["BM_ReadFile"] / t["BM_Cat"]);
-  if (t.count("BM_SaveFile") && t.count("BM_Cp"))
-    std::printf("save_file / cp: %.2f\n", t["BM_SaveFile"] / t["BM_Cp"]);
+int main() {
+  tavro::testing::TempDir dir;
+  const std::string note = (dir / "big.md").string();
+  const std::string saved = (dir / "saved.md").string();
+  const std::string copy = (dir / "copy.md").string();
+  std::string text;
+  const std::string line = "- a line of a long note, with *emphasis* and a [link](https://x.org)\n";
+  while (text.size() < 20u * 1024u * 1024u) text += line;
+  std::ofstream(note, std::ios::binary) << text;
+  tavro::testing::FakeApp app;
+  tavro::app::manage_records(app.records());
+
+  compare(
+      "read_file of a 20 MB note against cat", "read_file", "cat",
+      [&] {
+        dispatch(app, "read_file", {{"path", note}});
+      },
+      [&] {
+        run({"cat", note}, "/dev/null");
+      });
+
+  // Two texts in turn, so that every save really writes. Building the
+  // request is the page's part, not the save's, so it is made beforehand.
+  const std::string changed = "# changed\n" + text;
+  bool flip = false;
+  Json args;
+  compare(
+      "save_file of a 20 MB note against dd conv=fsync of the same bytes", "save_file",
+      "dd conv=fsync", [&] { dispatch(app, "save_file", std::move(args)); },
+      [&] {
+        run({"dd", "if=" + note, "of=" + copy, "bs=1M", "conv=fsync"}, nullptr);
+      },
+      [&] {
+        args = {{"path", saved}, {"text", flip ? text : changed}, {"eol", "\n"}};
+        flip = !flip;
+      });
   return 0;
 }

@@ -30,6 +30,7 @@
 
 #include "commands/documents.h"
 #include "platform/file_io.h"
+#include "report.h"
 #include "settings/writer.h"
 
 namespace {
@@ -209,5 +210,8 @@ int main(int argc, char** argv) {
   fs::remove_all(root, ec);
   std::printf("all: tries %d, torn %d, left behind %d\n", total.tries, total.torn,
               total.left_behind);
+  const std::string kills = "saves killed at random (" + std::to_string(total.tries) + " tries): ";
+  tavro::bench::report_row("count", kills + "torn files", total.torn, "0");
+  tavro::bench::report_row("count", kills + "files left behind", total.left_behind, "0");
   return total.torn == 0 && total.left_behind == 0 && total.failed_saves == 0 ? 0 : 1;
 }

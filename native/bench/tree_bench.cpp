@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "report.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +26,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tavro::bench;
 constexpr int kRounds = 9;
 
 void touch(const fs::path& path) { std::ofstream(path) << "# note\n"; }
@@ -80,21 +82,6 @@ size_t dispatch(tavro::shell::AppHandle& app, const char* command, const std::st
                                            : answer->answer.value_text.size();
 }
 
-double millis(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-struct Stats {
-  double median, min, max;
-};
-Stats stats(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.front(), t.back()};
-}
-
 void compare(tavro::shell::AppHandle& app, const char* title, const std::string& root) {
   std::vector<double> tree, count, baseline;
   size_t bytes = 0;
@@ -116,6 +103,10 @@ void compare(tavro::shell::AppHandle& app, const char* title, const std::string&
               t.median / b.median);
   std::printf("  count_markdown  %8.1f [%.1f, %.1f]  ratio %.2f\n", c.median, c.min, c.max,
               c.median / b.median);
+  report_row("ratio", std::string("read_dir_tree, ") + title + ", against find",
+             t.median / b.median, "1.5");
+  report_row("ratio", std::string("count_markdown, ") + title + ", against find",
+             c.median / b.median, "1.5");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dir_watcher.h"
+#include "report.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
 #include "workspace/watch.h"
@@ -161,6 +162,9 @@ void burst() {
       "fs-changed; %zu missing, %zu sent more than once; overflow: %s\n",
       ms(written - start), ms(delivered - written), app.sends(), missing, repeated,
       overflow ? "yes" : "no");
+  bench::report_row("count", "watching a burst of 10,000 files: paths missing", missing, "0");
+  bench::report_row("count", "watching a burst of 10,000 files: paths sent twice", repeated, "0");
+  bench::report_row("count", "watching a burst of 10,000 files: overflows", overflow ? 1 : 0, "0");
 }
 
 // 100 folders of 100 folders each, with a note in each.
@@ -192,17 +196,30 @@ void registration() {
   testing::TempDir dir;
   make_tree(dir.path());
   std::vector<double> watch_times, find_times;
-  for (int i = 0; i < 5; ++i) {
-    auto channel = std::make_shared<platform::WatchChannel>();
-    auto watcher = platform::DirWatcher::create(channel);
-    const auto start = Clock::now();
-    (void)(*watcher)->watch({dir.path().string(), platform::WatchMode::Recursive});
-    watch_times.push_back(ms(Clock::now() - start));
-    find_times.push_back(run_find(dir.path()));
+  constexpr int kRounds = 9;
+  for (int i = 0; i < kRounds; ++i) {
+    const auto watch = [&] {
+      auto channel = std::make_shared<platform::WatchChannel>();
+      auto watcher = platform::DirWatcher::create(channel);
+      const auto start = Clock::now();
+      (void)(*watcher)->watch({dir.path().string(), platform::WatchMode::Recursive});
+      watch_times.push_back(ms(Clock::now() - start));
+    };
+    if (i % 2) {
+      find_times.push_back(run_find(dir.path()));
+      watch();
+    } else {
+      watch();
+      find_times.push_back(run_find(dir.path()));
+    }
   }
-  const double watch = percentile(watch_times, 0.5), find = percentile(find_times, 0.5);
-  std::printf("  registering 10,101 folders: %.1f ms; find over them: %.1f ms; ratio %.2f\n", watch,
-              find, watch / find);
+  const auto watch = bench::stats(watch_times), find = bench::stats(find_times);
+  std::printf(
+      "  registering 10,101 folders, %d rounds alternating: watcher %s; find over them %s; ratio "
+      "of medians %.2f\n",
+      kRounds, bench::show(watch).c_str(), bench::show(find).c_str(), watch.median / find.median);
+  bench::report_row("ratio", "watching 10,101 folders, against find", watch.median / find.median,
+                    "-");
 
   auto& app = fresh_app();
   auto start = Clock::now();
