@@ -123,25 +123,15 @@ describe("paths opened from outside", () => {
   });
 });
 
-/** A running copy with a.md and b.md open, a window each, both edited. */
-async function withTwoEditedNotes(
-  body: (session: Session, path: (name: string) => string, a: string, b: string) => Promise<void>,
-) {
-  const w = workspace("a.md", "b.md");
-  const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
-  try {
-    await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
-    const a = await edit("a.md");
-    const b = await edit("b.md");
-    await body(session, w.path, a, b);
-  } finally {
-    await session.stop();
-  }
-}
-
 describe("closing with unsaved notes", () => {
-  it("asks before a window closes: Cancel keeps it, Save writes, Don't Save lets go", () =>
-    withTwoEditedNotes(async (session, path, a, b) => {
+  it("asks before a window closes: Cancel keeps it, Save writes, Don't Save lets go", async () => {
+    const w = workspace("a.md", "b.md");
+    const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
+    try {
+      await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
+      const a = await edit("a.md");
+      const b = await edit("b.md");
+
       execFileSync(wmClose, [a]);
       await switchTo(session, "• a.md — Tavro");
       await session.waitFor("!!document.querySelector('.modal-msg')");
@@ -157,18 +147,26 @@ describe("closing with unsaved notes", () => {
       await session.waitFor("!!document.querySelector('.modal-msg')");
       await answer(session, "Save");
       expect(await waitForWindowGone(a)).toBe(true);
-      expect(readFileSync(path("a.md"), "utf8")).toContain("x");
+      expect(readFileSync(w.path("a.md"), "utf8")).toContain("x");
 
       execFileSync(wmClose, [b]);
       await switchTo(session, "• b.md — Tavro");
       await session.waitFor("!!document.querySelector('.modal-msg')");
       await answer(session, "Don't Save");
       expect(await waitForWindowGone(b)).toBe(true);
-      expect(readFileSync(path("b.md"), "utf8")).toBe("# b.md\n");
-    }));
+      expect(readFileSync(w.path("b.md"), "utf8")).toBe("# b.md\n");
+    } finally {
+      await session.stop();
+    }
+  });
 
-  it("File › Exit asks in each window with unsaved notes", () =>
-    withTwoEditedNotes(async (session, _path, a, b) => {
+  it("File › Exit asks in each window with unsaved notes", async () => {
+    const w = workspace("a.md", "b.md");
+    const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
+    try {
+      await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
+      const a = await edit("a.md");
+      const b = await edit("b.md");
       keys(a, "F10", "Up", "Return");
       for (const name of ["a.md", "b.md"]) {
         await switchTo(session, `• ${name} — Tavro`);
@@ -182,5 +180,8 @@ describe("closing with unsaved notes", () => {
       await answer(session, "Don't Save");
       expect(await waitForWindowGone(a)).toBe(true);
       expect(await waitForWindowGone(b)).toBe(true);
-    }));
+    } finally {
+      await session.stop();
+    }
+  });
 });
