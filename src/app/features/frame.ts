@@ -1,7 +1,6 @@
 // The window's frame: its title, the sidebar's visibility, the one pending
-// question, the toast, and closing (with the close flow's question).
+// question, the toast, and closing.
 import type { ConfirmRequest } from "../../common/types";
-import { confirmClose } from "../closeFlow";
 import { createConfirmQueue } from "../confirm";
 import { activeDocOf, dirtyPathsOf, windowTitle, type WindowState } from "../state";
 import { createToast } from "../toast";
@@ -39,19 +38,7 @@ export function createFrame(env: FeatureEnv) {
       close: () => run(env.backend.closeWindow()),
       toggle_sidebar: toggleSidebar,
     },
-    // Every close request of the window (its close button, the action
-    // "close", quitting) runs the close flow, which decides.
-    subscribe: () => [
-      env.backend.enableDragRegions(),
-      env.backend.interceptClose(() =>
-        confirmClose({
-          bridge: env.backend,
-          docs: () => env.state().docs,
-          confirmPending: confirm.pending,
-          askConfirm: confirm.askConfirm,
-        }),
-      ),
-    ],
+    subscribe: () => [env.backend.enableDragRegions()],
     start() {
       const stop = env.watch(titleOf, (title) => {
         document.title = title;

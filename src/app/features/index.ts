@@ -14,7 +14,6 @@ import { createDocuments, initialDocumentsState } from "./documents";
 import type { Feature, FeatureEnv } from "./feature";
 import { createFolder, initialFolderState } from "./folder";
 import { createFrame, initialFrameState } from "./frame";
-import { createOpening, initialOpeningState } from "./opening";
 import { createSettings, initialSettingsState } from "./settings";
 
 export const initialWindowState: WindowState = Object.freeze({
@@ -22,7 +21,6 @@ export const initialWindowState: WindowState = Object.freeze({
   ...initialDocumentsState,
   ...initialSettingsState,
   ...initialFrameState,
-  ...initialOpeningState,
 });
 
 export interface WindowHandles {
@@ -68,18 +66,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     addRecent: folder.addRecent,
     openFolder: folder.openFolder,
   });
-  const opening = createOpening(env, {
-    openFile: documents.openFile,
-    openTab: documents.openTab,
-    openFolder: folder.openFolder,
-    newUntitled: documents.newUntitled,
-    pickFile: documents.open,
-    pickFolder: documents.openFolder,
-    showSettings: settings.showDialog,
-  });
-  // In this order the native events are subscribed to: "menu" (below), then
-  // "settings-changed", "fs-changed", "open-paths" and the close request.
-  const features: Feature[] = [settings, folder, opening, frame, documents];
+  const features: Feature[] = [frame, folder, settings, documents];
 
   // Action ids no feature answers yet (exports, updates, the settings dialog, zoom) do nothing.
   const actions: Partial<Record<ActionId, () => void>> = Object.assign(
@@ -99,7 +86,6 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     folder,
     settings,
     documents,
-    opening,
     /** Starts every feature; returns what stops them. */
     start(): () => void {
       const stops = features.map((f) => f.start?.());

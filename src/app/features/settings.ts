@@ -23,8 +23,6 @@ export function applyThemeAttribute(theme: Settings["theme"]): void {
 export function createSettings(env: FeatureEnv) {
   const show = (settings: Settings) => env.update((s) => ({ ...s, settings }));
   return feature({
-    /** Shows the settings dialog. */
-    showDialog: () => env.update((s) => ({ ...s, settingsOpen: true })),
     /** Changes some settings here and saves the whole record. */
     updateSettings(partial: Partial<Settings>) {
       const next = { ...env.state().settings, ...partial };
