@@ -5,25 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
-import { keys, typeText, waitForWindow, windowIds } from "./xdo";
-
-// Types a path into the open chooser and confirms it.
-async function choose(title: string, path: string, clearName = false) {
-  const chooser = await waitForWindow(`^${title}$`);
-  await new Promise((r) => setTimeout(r, 300));
-  if (clearName) keys(chooser, "ctrl+a");
-  else keys(chooser, "ctrl+l");
-  typeText(chooser, path);
-  await new Promise((r) => setTimeout(r, 400));
-  for (let i = 0; i < 5 && windowIds(`^${title}$`).length > 0; i++) {
-    try {
-      keys(chooser, "Return");
-    } catch {
-      // The chooser went away between the look and the key: it was answered.
-    }
-    await new Promise((r) => setTimeout(r, 500));
-  }
-}
+import { choosePath, keys, typeText, waitForWindow } from "./xdo";
 
 describe("a note end to end on the real program", () => {
   let session: Session;
@@ -42,10 +24,15 @@ describe("a note end to end on the real program", () => {
 
   it("opens with Ctrl+O, edits, and saves with CR LF kept on every line", async () => {
     await session.waitFor("!!document.querySelector('.welcome')");
-    keys(win, "ctrl+o");
-    await choose("Open File", join(dir, "list.md"));
-    await session.waitFor("document.title === 'list.md — Tavro'");
+    await choosePath({
+      open: () => keys(win, "ctrl+o"),
+      title: "Open File",
+      path: join(dir, "list.md"),
+      field: "location",
+      chosen: () => session.seen("document.title === 'list.md — Tavro'", 10000),
+    });
 
+    await session.waitForEditorFocus();
     keys(win, "ctrl+End");
     typeText(win, "- milk");
     // Keys typed reach the page some time after xdotool returns: save once
@@ -64,9 +51,13 @@ describe("a note end to end on the real program", () => {
   });
 
   it("saves under a typed name without extension as <name>.md", async () => {
-    keys(win, "ctrl+shift+s");
-    await choose("Save As", join(dir, "renamed"), true);
-    await session.waitFor("document.title === 'renamed.md — Tavro'");
+    await choosePath({
+      open: () => keys(win, "ctrl+shift+s"),
+      title: "Save As",
+      path: join(dir, "renamed"),
+      field: "name",
+      chosen: () => session.seen("document.title === 'renamed.md — Tavro'", 10000),
+    });
     expect(existsSync(join(dir, "renamed.md"))).toBe(true);
     expect(readFileSync(join(dir, "renamed.md"), "utf8")).toBe(
       "# Groceries\r\n\r\n- apples\r\n- bread\r\n- milk",

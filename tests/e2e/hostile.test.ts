@@ -1,7 +1,7 @@
 // Notes a user should not be hurt by, opened in the real program: a binary
 // file, a note that tries to run script, and a large note. Each opens
 // clearly and nothing on disk changes unless the user saves an edit.
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -18,7 +18,16 @@ async function openThroughChooser(path: string) {
   });
   const win = await waitForWindow("^Tavro$");
   await session.waitFor("!!document.querySelector('.welcome')");
-  keys(win, "ctrl+o");
+  // The welcome screen can show before the page listens for the menu, and a
+  // loaded machine may be slow to pass the key on: press it again, as a user
+  // would, until the program asks for a file (it logs each scripted request).
+  for (let press = 0; !existsSync(`${script}.log`); press++) {
+    if (press === 4) throw new Error("Ctrl+O never asked for a file");
+    keys(win, "ctrl+o");
+    const end = Date.now() + 5000;
+    while (Date.now() < end && !existsSync(`${script}.log`))
+      await new Promise((r) => setTimeout(r, 100));
+  }
   return { session, win };
 }
 
@@ -75,6 +84,7 @@ describe("hostile notes", () => {
     const { session, win } = await openThroughChooser(path);
     try {
       await session.waitFor("document.title === 'large.md — Tavro'", 30000);
+      await session.waitForEditorFocus();
       typeText(win, "X");
       await session.waitFor("document.title === '• large.md — Tavro'");
       keys(win, "ctrl+s");

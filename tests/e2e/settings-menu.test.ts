@@ -47,6 +47,8 @@ describe("settings and menu", () => {
       ok: true,
       value: null,
     });
+    // The event and the command's answer travel separately: either may come first.
+    await session.waitFor("window.__heard.length > 0");
     expect(await heard()).toEqual([["settings-changed", record]]);
 
     // Now the fourth menu is Develop: its first item resizes the window.

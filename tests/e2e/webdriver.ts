@@ -160,6 +160,25 @@ export class Session {
     }
   }
 
+  // Waits until the note's editor holds the keyboard focus. The editor is a
+  // module of its own that may arrive after the title shows the note, and
+  // keys typed before it has the focus go nowhere.
+  waitForEditorFocus(timeoutMs = 30000): Promise<void> {
+    return this.waitFor(
+      "document.activeElement === document.querySelector('.cm-content')",
+      timeoutMs,
+    );
+  }
+
+  // Whether the expression turns true within the time: for a test that
+  // repeats a gesture when its outcome does not show.
+  seen(expression: string, timeoutMs = 15000): Promise<boolean> {
+    return this.waitFor(expression, timeoutMs).then(
+      () => true,
+      () => false,
+    );
+  }
+
   async screenshot(): Promise<Buffer> {
     return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
   }

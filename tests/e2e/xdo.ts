@@ -1,52 +1,142 @@
 // Driving the real program's native window the way a user does: keys sent
-// to it through xdotool on the test's display.
+// to it through xdotool on the test's display. On a loaded machine nothing
+// here waits a fixed time for the program: each step waits for what the user
+// would see, and repeats a gesture where a user would repeat it.
 import { execFileSync } from "node:child_process";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+// xdotool's own waits (--sync) never give up; these limits turn a stuck
+// display into a failure instead of a hung run.
+const xdotool = (args: string[], timeout = 15000) =>
+  execFileSync("xdotool", args, { encoding: "utf8", timeout, stdio: ["ignore", "pipe", "pipe"] });
 
 export function windowIds(name: string): string[] {
   try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], {
-      encoding: "utf8",
-    })
-      .split("\n")
-      .filter(Boolean);
+    return xdotool(["search", "--onlyvisible", "--name", name]).split("\n").filter(Boolean);
   } catch {
     return [];
   }
 }
 
 export async function waitForWindow(name: string, timeoutMs = 30000): Promise<string> {
+  const id = await findWindow(name, timeoutMs);
+  if (id === null) throw new Error(`no window named ${name}`);
+  return id;
+}
+
+// The first visible window whose name matches, or null once the time is up.
+async function findWindow(name: string, timeoutMs: number): Promise<string | null> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const ids = windowIds(name);
     if (ids.length > 0) return ids[0];
-    if (Date.now() > end) throw new Error(`no window named ${name}`);
-    await new Promise((r) => setTimeout(r, 100));
+    if (Date.now() > end) return null;
+    await sleep(100);
   }
 }
 
 // Focuses the window and types the keys, one xdotool key stroke each.
 export function keys(windowId: string, ...strokes: string[]): void {
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
-  for (const stroke of strokes) {
-    execFileSync("xdotool", ["key", "--clearmodifiers", stroke]);
-  }
+  xdotool(["windowfocus", "--sync", windowId]);
+  for (const stroke of strokes) xdotool(["key", "--clearmodifiers", stroke]);
 }
 
 // Types text into the focused window as a user would.
 export function typeText(windowId: string, text: string): void {
-  execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
-  execFileSync("xdotool", ["type", "--delay", "15", "--", text]);
+  xdotool(["windowfocus", "--sync", windowId]);
+  xdotool(["type", "--delay", "15", "--", text], 60000);
 }
 
 export async function waitForWindowGone(id: string, timeoutMs = 10000): Promise<boolean> {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     try {
-      execFileSync("xdotool", ["getwindowname", id], { stdio: "ignore" });
+      xdotool(["getwindowname", id]);
     } catch {
       return true;
     }
-    await new Promise((r) => setTimeout(r, 100));
+    await sleep(100);
   }
   return false;
+}
+
+// The text the chooser's focused entry holds: selected with Ctrl+A and copied
+// to the clipboard, which is read back. The clipboard is emptied first so
+// that a copy that never happened cannot pass for one.
+function entryText(chooser: string): string {
+  const clipboard = ["-selection", "clipboard"];
+  // xclip stays behind as the clipboard's owner until the chooser takes it.
+  execFileSync("xclip", [...clipboard, "-i"], { input: "", stdio: ["pipe", "ignore", "ignore"] });
+  keys(chooser, "ctrl+a", "ctrl+c");
+  try {
+    return execFileSync("xclip", [...clipboard, "-o"], { encoding: "utf8", timeout: 5000 });
+  } catch {
+    return "";
+  }
+}
+
+export interface Choice {
+  /** The user's gesture that brings up the chooser (a key in the main window). */
+  open: () => void;
+  /** The chooser's window name, matched whole. */
+  title: string;
+  /** The path the user types. */
+  path: string;
+  /**
+   * Where it is typed: "location" opens the location entry with Ctrl+L (an
+   * Open chooser); "name" replaces the file name entry's text (a Save chooser).
+   */
+  field: "location" | "name";
+  /** Resolves true once the program shows the outcome of the choice. */
+  chosen: () => Promise<boolean>;
+}
+
+// Chooses a path in the real file chooser as a patient user does: presses
+// the key again if no chooser comes up, types the path and checks that the
+// entry shows it before pressing Return, and starts over (at most a few
+// times) if the chooser closed without the program showing the outcome. It
+// fails when the outcome never shows.
+export async function choosePath(choice: Choice): Promise<void> {
+  const title = `^${choice.title}$`;
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    let chooser: string | null = windowIds(title)[0] ?? null;
+    for (let press = 0; chooser === null && press < 4; press++) {
+      choice.open();
+      chooser = await findWindow(title, 5000);
+    }
+    if (chooser === null) throw new Error(`no ${choice.title} chooser came up`);
+    try {
+      await typeIntoChooser(chooser, choice);
+      keys(chooser, "Return");
+    } catch {
+      // The chooser went away under the keys: the outcome check decides.
+    }
+    await waitForWindowGone(chooser, 10000);
+    if (await choice.chosen()) return;
+    // Still up (the path was refused) or closed without an outcome: start over.
+    try {
+      if (windowIds(title).includes(chooser)) keys(chooser, "Escape");
+    } catch {
+      // gone meanwhile
+    }
+    await waitForWindowGone(chooser, 10000);
+  }
+  throw new Error(`choosing ${choice.path} in ${choice.title} never showed its outcome`);
+}
+
+async function typeIntoChooser(chooser: string, choice: Choice): Promise<void> {
+  for (let tries = 0; tries < 5; tries++) {
+    if (choice.field === "location") keys(chooser, "ctrl+l");
+    keys(chooser, "ctrl+a");
+    typeText(chooser, choice.path);
+    // Completion may still be adding to the entry: read it until it holds still.
+    let shown = entryText(chooser);
+    for (let i = 0; i < 20 && shown !== choice.path; i++) {
+      await sleep(250);
+      shown = entryText(chooser);
+    }
+    if (shown === choice.path) return;
+  }
+  throw new Error(`the ${choice.title} chooser never showed ${choice.path}`);
 }
