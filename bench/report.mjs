@@ -21,5 +21,7 @@ export function show(s, unit = "ms") {
 export function reportRow(kind, name, value, goal) {
   const path = process.env.TAVRO_BENCH_RESULTS;
   if (!path) return;
-  appendFileSync(path, `${kind}|${name}|${value.toFixed(2)}|${goal}\n`);
+  // '|' separates the fields, so a name never holds one.
+  const safe = name.replaceAll("|", "/");
+  appendFileSync(path, `${kind}|${safe}|${value.toFixed(2)}|${goal}\n`);
 }

@@ -37,7 +37,8 @@ echo "== summary (ratios of medians; '-' is shown, not judged)"
 awk -F'|' '
   { verdict = $4 == "-" ? "-" : ($3 + 0 <= $4 + 0 ? "within" : "OVER")
     goal = $4 == "-" ? "-" : "<= " $4
-    printf "  %-78s %8s  %-7s %s\n", $2, $3, goal, verdict
+    value = $1 == "count" ? sprintf("%d", $3) : $3
+    printf "  %-78s %8s  %-7s %s\n", $2, value, goal, verdict
     if (verdict == "OVER") over++ }
   END { printf "%d rows, %d over their goal\n", NR, over }' "$results"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $((SECONDS - started)) s in all"

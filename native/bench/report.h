@@ -42,8 +42,10 @@ inline void report_row(const char* kind, const std::string& name, double value,
                        const std::string& goal) {
   const char* path = std::getenv("TAVRO_BENCH_RESULTS");
   if (!path || !*path) return;
+  std::string safe = name;  // '|' separates the fields, so a name never holds one
+  std::replace(safe.begin(), safe.end(), '|', '/');
   if (FILE* out = std::fopen(path, "a")) {
-    std::fprintf(out, "%s|%s|%.2f|%s\n", kind, name.c_str(), value, goal.c_str());
+    std::fprintf(out, "%s|%s|%.2f|%s\n", kind, safe.c_str(), value, goal.c_str());
     std::fclose(out);
   }
 }
