@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   nlohmann-json3-dev libsodium-dev libbrotli-dev libcurl4-openssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev minisign openssl python3
-  xvfb xauth xdotool xclip xdg-utils imagemagick webkit2gtk-driver chromium dbus-daemon
+  xvfb xauth xdotool xclip xdg-utils imagemagick webkit2gtk-driver chromium dbus-daemon poppler-utils
   fonts-dejavu-core
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

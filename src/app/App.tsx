@@ -44,7 +44,7 @@ export function App({ backend }: AppProps) {
     () => createWindow(backend, { editor: () => editorRef.current, tree: () => treeRef.current }),
     [],
   );
-  const { dispatchAction, documents, frame, folder, settings } = win;
+  const { dispatchAction, documents, exports, frame, folder, settings } = win;
   const state = useReadable(win.store);
 
   useEffect(() => win.start(), [win]);
@@ -111,8 +111,7 @@ export function App({ backend }: AppProps) {
           onCounts={documents.showCounts}
           onSave={() => dispatchAction("save")}
           onToggleMode={documents.setMode}
-          // Exports join with their own feature.
-          onExport={() => undefined}
+          onExport={exports.exportDocument}
         />
       )}
       {state.confirmRequest && (

@@ -61,6 +61,8 @@ export interface Backend {
   /** Asks to close the window; its close request then runs the `interceptClose` handler. */
   closeWindow(): Promise<void>;
   setWindowTitle(title: string): Promise<void>;
+  /** Opens the print dialog for the page, which prints with its print rules. */
+  printPage(): Promise<void>;
   /**
    * Holds every close request of the window and asks `handler`: true destroys
    * the window, false (or a handler that fails) keeps it. Once the window is
@@ -79,6 +81,11 @@ export interface Backend {
 export const markdownFilter: DialogFilter = Object.freeze({
   name: "Markdown",
   extensions: Object.freeze(["md", "markdown", "mdown", "txt"]) as string[],
+});
+
+export const pdfFilter: DialogFilter = Object.freeze({
+  name: "PDF",
+  extensions: Object.freeze(["pdf"]) as string[],
 });
 
 export const noop = (): void => undefined;

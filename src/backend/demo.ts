@@ -92,6 +92,7 @@ export const demoBackend: Backend = {
 
   closeWindow: nothing,
   setWindowTitle: nothing,
+  printPage: async () => window.print(),
   interceptClose: held,
   enableDragRegions: held,
 

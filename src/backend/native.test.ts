@@ -145,6 +145,7 @@ describe("inside the shell", () => {
       undefined,
     ],
     ["closeWindow", () => backend.closeWindow(), "shell:window_close", {}, null, undefined],
+    ["printPage", () => backend.printPage(), "shell:window_print", {}, null, undefined],
     [
       "setWindowTitle",
       () => backend.setWindowTitle("a.md — Tavro"),

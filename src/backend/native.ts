@@ -79,6 +79,11 @@ export const nativeBackend: Backend = {
   async setWindowTitle(title) {
     await (await shellWindow()).setTitle(title);
   },
+  // The web view here drops the page's own window.print(); the shell runs
+  // the same print dialog for the window.
+  async printPage() {
+    await (await shellWindow()).print();
+  },
   async interceptClose(handler) {
     const win = await shellWindow();
     let destroying = false;

@@ -21,6 +21,7 @@ const shellOperations = new Set([
   "shell:window_set_title",
   "shell:window_start_dragging",
   "shell:window_toggle_maximize",
+  "shell:window_print",
   "shell:dialog_open",
   "shell:dialog_save",
 ]);

@@ -17,6 +17,9 @@ export const startDragging = () => invoke<void>("shell:window_start_dragging");
 
 export const toggleMaximize = () => invoke<void>("shell:window_toggle_maximize");
 
+/** Opens the print dialog for the page; answers at once. */
+export const print = () => invoke<void>("shell:window_print");
+
 /** While subscribed, the close button raises this instead of closing. */
 export function onCloseRequested(handler: () => void): Promise<Unlisten> {
   return listen<null>(closeRequestedEvent, () => handler());

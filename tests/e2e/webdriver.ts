@@ -70,12 +70,18 @@ export class Session {
     return this.driver.pid;
   }
 
-  static async start(args: string[] = [], env: Record<string, string> = {}): Promise<Session> {
+  /** `cwd` is the program's working folder (the driver's, which it inherits). */
+  static async start(
+    args: string[] = [],
+    env: Record<string, string> = {},
+    cwd?: string,
+  ): Promise<Session> {
     const port = await freePort();
     const output = { stdout: "", stderr: "" };
     const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
       stdio: ["ignore", "pipe", "pipe"],
       env: programEnv(env),
+      cwd,
     });
     driver.stdout?.on("data", (d) => (output.stdout += String(d)));
     driver.stderr?.on("data", (d) => (output.stderr += String(d)));

@@ -32,7 +32,7 @@ export function createFrame(env: FeatureEnv) {
   const toggleSidebar = () => env.update((s) => ({ ...s, sidebarCollapsed: !s.sidebarCollapsed }));
   return feature({
     confirm,
-    showToast: (text: string) => toast.showToast(text),
+    showToast: (text: string, ms?: number) => toast.showToast(text, ms),
     toggleSidebar,
     actions: {
       close: () => run(env.backend.closeWindow()),

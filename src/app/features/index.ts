@@ -11,6 +11,7 @@ import { createActionGate, isActionId, repeatWindowMs, type ActionId } from "../
 import { createLiveText } from "../liveText";
 import type { WindowState } from "../state";
 import { createDocuments, initialDocumentsState } from "./documents";
+import { createExports } from "./exports";
 import type { Feature, FeatureEnv } from "./feature";
 import { createFolder, initialFolderState } from "./folder";
 import { createFrame, initialFrameState } from "./frame";
@@ -66,9 +67,10 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     addRecent: folder.addRecent,
     openFolder: folder.openFolder,
   });
-  const features: Feature[] = [frame, folder, settings, documents];
+  const exports = createExports(env, { showToast: frame.showToast });
+  const features: Feature[] = [frame, folder, settings, documents, exports];
 
-  // Action ids no feature answers yet (exports, updates, the settings dialog, zoom) do nothing.
+  // Action ids no feature answers yet (updates, the settings dialog, zoom) do nothing.
   const actions: Partial<Record<ActionId, () => void>> = Object.assign(
     {},
     ...features.map((f) => f.actions ?? {}),
@@ -86,6 +88,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     folder,
     settings,
     documents,
+    exports,
     /** Starts every feature; returns what stops them. */
     start(): () => void {
       const stops = features.map((f) => f.start?.());

@@ -18,9 +18,11 @@
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/automation.h"
 #include "shell/gtk/command_channel.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/glib_holders.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation.h"
+#include "shell/gtk/printing.h"
 #include "shell/gtk/scripted_dialogs.h"
 #include "shell/gtk/shell_ops.h"
 #include "shell/gtk/window.h"
@@ -89,6 +91,7 @@ class GtkApp final : public Application, public AppHandle {
     load_default_icon(context_.icon_png);
     web_context_ = webkit_web_context_get_default();
     register_app_scheme(web_context_, context_);
+    handle_downloads(web_context_);
     if (automation_) allow_automation(web_context_, view_for_session_);
     return {};
   }
@@ -288,6 +291,14 @@ class GtkApp final : public Application, public AppHandle {
             [&](const std::string& title) { gtk_window_set_title(w.window, title.c_str()); },
         .start_dragging = [&] { begin_move_drag(w); },
         .toggle_maximize = [&] { toggle_maximize(w); },
+        // Answered first: the dialog runs until the user closes it.
+        .print =
+            [this, label = w.label] {
+              post_to_main([this, label] {
+                if (auto it = windows_.find(label); it != windows_.end())
+                  print_page(it->second->view, it->second->window);
+              });
+            },
         .dialog =
             [this, &w](DialogRequest dialog, Responder responder) {
               run_dialog(dialogs_, w.window, std::move(dialog),

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gtk/downloads.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -24,7 +25,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (!on_app_origin(webkit_uri_request_get_uri(request))) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    // The page's own files (object URLs) are handed out as downloads, never shown.
+    if (uri && is_page_download(uri)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+    if (!on_app_origin(uri)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

@@ -47,6 +47,9 @@ void run_shell_op(const ShellOps& ops, Request& request) {
   } else if (op == "window_toggle_maximize") {
     ops.toggle_maximize();
     r.resolve(nullptr);
+  } else if (op == "window_print") {
+    r.resolve(nullptr);
+    ops.print();
   } else if (op == "dialog_open" || op == "dialog_save") {
     auto dialog = read_dialog_request(op, request.args);
     if (!dialog) {

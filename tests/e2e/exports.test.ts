@@ -1,0 +1,145 @@
+// The exports on the real program, started from the File menu's Export
+// submenu: the HTML file lands in the download folder without replacing an
+// earlier one, the fragment reaches the system clipboard, and PDF… opens
+// the print dialog, whose "Print to File" prints the note.
+import { execFileSync } from "node:child_process";
+import {
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session } from "./webdriver";
+import { choosePath, keys, waitForWindow, windowIds } from "./xdo";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+async function waitUntil(check: () => boolean, what: string, timeoutMs = 30000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(200);
+  }
+}
+
+// File › Export › item: seven items down to Export (separators are skipped),
+// then into the submenu and down to the item.
+function exportFromMenu(win: string, itemIndex: number): void {
+  keys(
+    win,
+    "F10",
+    ...Array<string>(7).fill("Down"),
+    "Right",
+    ...Array<string>(itemIndex).fill("Down"),
+    "Return",
+  );
+}
+
+describe("exports on the real program", () => {
+  let session: Session;
+  let home: string;
+  let win: string;
+  // A name a shell or an HTML page would read as code: it must reach the
+  // folder and the title as plain text.
+  const note = "trip & 'notes'; $(id)";
+  const text = "# Export check\n\nSome words here.\n\n```mermaid\ngraph LR\n  A --> B\n```\n";
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    writeFileSync(join(home, `${note}.md`), text);
+    // Print to File writes "output.pdf" in the program's working folder.
+    session = await Session.start([], { HOME: home, XDG_CONFIG_HOME: join(home, "config") }, home);
+    win = await waitForWindow("^Tavro$");
+    await session.waitFor("!!document.querySelector('.welcome')");
+    await choosePath({
+      open: () => keys(win, "ctrl+o"),
+      title: "Open File",
+      path: join(home, `${note}.md`),
+      field: "location",
+      chosen: () =>
+        session.seen(`document.title === ${JSON.stringify(`${note}.md — Tavro`)}`, 10000),
+    });
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it("HTML… saves <name>.html in the download folder, then <name> (1).html", async () => {
+    const downloads = join(home, "Downloads");
+    for (const name of [`${note}.html`, `${note} (1).html`]) {
+      exportFromMenu(win, 1);
+      const file = join(downloads, name);
+      await waitUntil(() => existsSync(file) && statSync(file).size > 0, name);
+    }
+    const first = readFileSync(join(downloads, `${note}.html`), "utf8");
+    expect(first).toContain("<title>trip &amp; 'notes'; $(id)</title>");
+    expect(first).toContain(
+      '<h1>Export check</h1>\n<p>Some words here.</p>\n<figure class="mermaid"><svg',
+    );
+    expect(readFileSync(join(downloads, `${note} (1).html`), "utf8")).toBe(first);
+    expect(readdirSync(downloads).sort()).toEqual([`${note} (1).html`, `${note}.html`]);
+  });
+
+  it("Copy as HTML puts the fragment on the system clipboard", async () => {
+    exportFromMenu(win, 2);
+    let clip = "";
+    await waitUntil(() => {
+      try {
+        clip = execFileSync("xclip", ["-selection", "clipboard", "-o"], {
+          encoding: "utf8",
+          timeout: 5000,
+        });
+      } catch {
+        clip = "";
+      }
+      return clip.startsWith("<h1>");
+    }, "the clipboard");
+    // The diagram arrives rendered, long after the menu's key press.
+    expect(clip).toMatch(
+      /^<h1>Export check<\/h1>\n<p>Some words here.<\/p>\n<figure class="mermaid"><svg[^]*<\/svg><\/figure>$/,
+    );
+  });
+
+  it("PDF… opens the print dialog, and printing to a file prints the note", async () => {
+    // A cancelled dialog lets its print operation go; the next one still opens.
+    exportFromMenu(win, 0);
+    keys(await waitForWindow("^Print$"), "Escape");
+    await waitUntil(() => windowIds("^Print$").length === 0, "the cancelled dialog to close");
+    exportFromMenu(win, 0);
+    const dialog = await waitForWindow("^Print$");
+    await sleep(1500);
+    const shot = join(home, "print-dialog.png");
+    execFileSync("import", ["-window", "root", shot]);
+    console.log(`print dialog: ${shot}`);
+    // "Print to File", the only printer here, is the first row of the list;
+    // choosing it and pressing Return prints to its default file.
+    execFileSync("xdotool", ["mousemove", "--window", dialog, "90", "86", "click", "1"]);
+    await sleep(1000);
+    keys(dialog, "Return");
+    await waitUntil(() => windowIds("^Print$").length === 0, "the dialog to close");
+    const pdf = join(home, "output.pdf");
+    await waitUntil(() => existsSync(pdf) && statSync(pdf).size > 0, "the printed file", 60000);
+    await sleep(1000);
+    const printed = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
+    expect(printed).toContain("Export check");
+    expect(printed).toContain("Some words here.");
+    expect(printed).not.toContain("Export ▾");
+    execFileSync("pdftoppm", [
+      "-png",
+      "-r",
+      "50",
+      "-f",
+      "1",
+      "-l",
+      "1",
+      pdf,
+      join(home, "printed"),
+    ]);
+    console.log(`printed page: ${join(home, "printed-1.png")}`);
+  });
+});
