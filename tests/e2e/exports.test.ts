@@ -103,6 +103,13 @@ describe("exports on the real program", () => {
     expect(clip).toMatch(
       /^<h1>Export check<\/h1>\n<p>Some words here.<\/p>\n<figure class="mermaid"><svg[^]*<\/svg><\/figure>$/,
     );
+    // As plain text only: no HTML format is offered beside it.
+    const targets = execFileSync("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], {
+      encoding: "utf8",
+      timeout: 5000,
+    });
+    expect(targets).toMatch(/text\/plain|UTF8_STRING/);
+    expect(targets).not.toContain("text/html");
   });
 
   it("PDF… opens the print dialog, and printing to a file prints the note", async () => {
