@@ -162,3 +162,58 @@ describe("App inside the shell", () => {
     expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
   });
 });
+
+describe("settings inside the shell", () => {
+  const key = (init: KeyboardEventInit) => {
+    const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+    act(() => void document.body.dispatchEvent(e));
+    return e.defaultPrevented;
+  };
+  const savedSettings = () =>
+    shell.calls.filter((c) => c.cmd === "save_settings").map((c) => c.args.settings);
+
+  test("the dialog round trip: Ctrl+, opens it, a theme is saved and followed, Escape closes", async () => {
+    shell.answers.set("save_settings", () => null);
+    shell.answers.set("default_app_status", () => ({ method: "set", isDefault: false }));
+    expect(key({ key: ",", ctrlKey: true })).toBe(true);
+    await settle();
+    expect(document.querySelector("[role='dialog'] .settings-title")?.textContent).toBe("Settings");
+    expect(document.querySelector(".settings-row .btn")?.textContent).toBe("Make Default");
+    const on = () => document.querySelector(".segment.on")?.textContent;
+    expect(on()).toBe("Dark");
+
+    await act(async () => document.querySelector<HTMLElement>(".segment")!.click());
+    expect(savedSettings()).toEqual([
+      { theme: "system", developerMode: false, zoom: 1, textWidth: "narrow" },
+    ]);
+    expect(on()).toBe("System");
+    expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+    // Another window chooses Light: this one's dialog and theme follow.
+    await act(async () => shell.emit("settings-changed", { theme: "light" }));
+    expect(on()).toBe("Light");
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+
+    key({ key: "Escape" });
+    expect(document.querySelector("[role='dialog']")).toBeNull();
+    // The menu's "settings" right after Ctrl+, is the same action arriving twice.
+    await menu("settings");
+    expect(document.querySelector("[role='dialog']")).toBeNull();
+    await menu("toggle_sidebar");
+    await menu("settings");
+    expect(document.querySelector(".segment.on")?.textContent).toBe("Light");
+  });
+
+  test("the zoom keys step and save the zoom with a toast, even when already handled", async () => {
+    shell.answers.set("save_settings", () => null);
+    expect(key({ key: "=", code: "Equal", ctrlKey: true })).toBe(true);
+    expect(document.querySelector(".update-toast-title")?.textContent).toBe("Zoom 110%");
+    expect(key({ key: "=", code: "Equal", ctrlKey: true, altKey: true })).toBe(false);
+    const prevent = (e: Event) => e.preventDefault();
+    document.body.addEventListener("keydown", prevent);
+    key({ key: "-", code: "Minus", ctrlKey: true });
+    document.body.removeEventListener("keydown", prevent);
+    await settle();
+    expect(savedSettings().map((s) => (s as { zoom: number }).zoom)).toEqual([1.1, 1]);
+    expect(document.querySelector(".update-toast-title")?.textContent).toBe("Zoom 100%");
+  });
+});

@@ -8,10 +8,11 @@ import type { FileTreeHandle } from "../common/types";
 import type { EditorHandle } from "../editor";
 import { ConfirmDialog } from "../workspace/ConfirmDialog";
 import { preloadEditor } from "../workspace/LazyEditor";
+import { SettingsDialog } from "../workspace/SettingsDialog";
 import { WelcomeScreen } from "../workspace/WelcomeScreen";
 import { WorkspaceLayout } from "../workspace/WorkspaceLayout";
 import { createWindow } from "./features";
-import { shortcutOutcome } from "./keys";
+import { shortcutOutcome, zoomKeyAction } from "./keys";
 import { activeDocOf, dirtyPathsOf, saveStatusOf } from "./state";
 import "./app.css";
 
@@ -74,6 +75,28 @@ export function App({ backend }: AppProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, [dispatchAction]);
 
+  // The zoom keys: inside the shell only, where the native side applies the
+  // zoom; they act even on a key another listener already handled.
+  useEffect(() => {
+    if (!backend.native) return;
+    const onKey = (e: KeyboardEvent) => {
+      const action = zoomKeyAction(e, isMac);
+      if (action === null) return;
+      e.preventDefault();
+      dispatchAction(action);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [dispatchAction]);
+
+  const defaultApp = useMemo(
+    () => ({
+      loadStatus: () => backend.defaultAppStatus(),
+      makeDefault: () => backend.makeDefaultApp(),
+    }),
+    [],
+  );
+
   const activeDoc = useMemo(
     () => activeDocOf(state.docs, state.activePath),
     [state.docs, state.activePath],
@@ -125,6 +148,14 @@ export function App({ backend }: AppProps) {
         <div className="update-toast notice" role="alert">
           <div className="update-toast-title">{state.toast}</div>
         </div>
+      )}
+      {state.settingsOpen && (
+        <SettingsDialog
+          settings={state.settings}
+          onChange={settings.updateSettings}
+          onClose={settings.closeDialog}
+          defaultApp={defaultApp}
+        />
       )}
     </div>
   );

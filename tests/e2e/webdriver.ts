@@ -70,11 +70,15 @@ export class Session {
     return this.driver.pid;
   }
 
-  /** `cwd` is the program's working folder (the driver's, which it inherits). */
+  /**
+   * `cwd` is the program's working folder (the driver's, which it inherits);
+   * `binary` the program to start.
+   */
   static async start(
     args: string[] = [],
     env: Record<string, string> = {},
     cwd?: string,
+    binary: string = tavroBinary,
   ): Promise<Session> {
     const port = await freePort();
     const output = { stdout: "", stderr: "" };
@@ -102,7 +106,7 @@ export class Session {
       body: JSON.stringify({
         capabilities: {
           alwaysMatch: {
-            "webkitgtk:browserOptions": { binary: tavroBinary, args: ["--automation", ...args] },
+            "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
           },
         },
       }),

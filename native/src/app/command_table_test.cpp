@@ -11,6 +11,7 @@
 #include "app/wiring.h"
 #include "platform/launch.h"
 #include "support/fake_app.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace tavro::app {
@@ -35,7 +36,9 @@ Call call(shell::AppHandle& app, std::string command, Json args) {
 }
 
 // Runs the test inside a fresh working folder, so that relative paths in
-// junk arguments land there, with a launcher that starts nothing.
+// junk arguments land there, with a launcher that starts nothing, and with
+// the home and data folders there and no xdg-mime to find, so that making
+// Tavro the default app changes nothing of the user's.
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,6 +49,10 @@ class Dispatcher : public ::testing::Test {
   FakeApp app;
   TempDir dir;
   fs::path previous = fs::current_path();
+  tavro::testing::ScopedEnv home{"HOME", dir.path().c_str()};
+  tavro::testing::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").c_str()};
+  tavro::testing::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "config").c_str()};
+  tavro::testing::ScopedEnv path{"PATH", (dir.path() / "no-programs").c_str()};
   platform::ScopedLauncher quiet{{
       .show_items = [](const std::vector<std::string>&,
                        std::function<void(bool)> done) { done(true); },
@@ -59,13 +66,15 @@ TEST(CommandTable, JoinsEverySubsystemsRowsOnce) {
   std::vector<std::string> names;
   for (const auto& row : command_table()) names.emplace_back(row.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{
-                "cancel_quit", "claim_update_check", "count_markdown", "create_dir",
-                "create_file", "download_update", "load_recents", "load_settings",
-                "open_new_window", "read_dir_tree", "read_file", "rename_path",
-                "report_window_docs", "restart_for_update", "reveal_in_finder", "save_file",
-                "save_recents", "save_settings", "set_watch", "window_ready"}));
+  EXPECT_EQ(
+      names,
+      (std::vector<std::string>{
+          "cancel_quit",      "claim_update_check", "count_markdown",     "create_dir",
+          "create_file",      "default_app_status", "download_update",    "load_recents",
+          "load_settings",    "make_default_app",   "open_new_window",    "read_dir_tree",
+          "read_file",        "rename_path",        "report_window_docs", "restart_for_update",
+          "reveal_in_finder", "save_file",          "save_recents",       "save_settings",
+          "set_watch",        "window_ready"}));
 }
 
 TEST_F(Dispatcher, ArgumentErrors) {

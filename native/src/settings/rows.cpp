@@ -1,6 +1,7 @@
 #include "settings/rows.h"
 
 #include "settings/commands.h"
+#include "settings/default_app.h"
 
 namespace tavro::settings {
 namespace {
@@ -9,6 +10,9 @@ constexpr shell::CommandRow kRows[] = {
     {"load_settings", load_settings_command, false},
     // A save blocks until the file is written and every window told.
     {"save_settings", save_settings_command, true},
+    // Both wait for xdg-mime, which must not hold up the windows.
+    {"default_app_status", default_app_status_command, true},
+    {"make_default_app", make_default_app_command, true},
 };
 
 }  // namespace

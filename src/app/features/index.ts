@@ -60,7 +60,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
 
   const frame = createFrame(env);
   const folder = createFolder(env);
-  const settings = createSettings(env);
+  const settings = createSettings(env, { showToast: frame.showToast });
   const documents = createDocuments(env, live, {
     askConfirm: frame.confirm.askConfirm,
     showToast: frame.showToast,
@@ -70,7 +70,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
   const exports = createExports(env, { showToast: frame.showToast });
   const features: Feature[] = [frame, folder, settings, documents, exports];
 
-  // Action ids no feature answers yet (updates, the settings dialog, zoom) do nothing.
+  // Action ids no feature answers yet (updates) do nothing.
   const actions: Partial<Record<ActionId, () => void>> = Object.assign(
     {},
     ...features.map((f) => f.actions ?? {}),

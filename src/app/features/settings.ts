@@ -1,10 +1,13 @@
 // The settings of the window: loaded when the page starts, followed when
-// another window saves them, and saved when this one changes them.
+// another window saves them, and saved when this one changes them (the
+// dialog, the status bar's text width, the zoom steps).
 import { defaultSettings, type Settings } from "../../common/records";
+import { stepZoom, zoomText, zoomToastMs } from "../zoom";
 import { feature, type FeatureEnv } from "./feature";
 
 export interface SettingsState {
   settings: Settings;
+  /** The settings dialog is shown. */
   settingsOpen: boolean;
 }
 
@@ -20,16 +23,46 @@ export function applyThemeAttribute(theme: Settings["theme"]): void {
   else root.setAttribute("data-theme", theme);
 }
 
-export function createSettings(env: FeatureEnv) {
+/** What the settings take from the window's other features. */
+export interface SettingsDeps {
+  showToast(text: string, ms?: number): void;
+}
+
+export function createSettings(env: FeatureEnv, deps: SettingsDeps) {
   const show = (settings: Settings) => env.update((s) => ({ ...s, settings }));
+  const setOpen = (settingsOpen: boolean) =>
+    env.update((s) => (s.settingsOpen === settingsOpen ? s : { ...s, settingsOpen }));
+  // The factor the next zoom step starts from: the shown record's, or the
+  // last step's when that step has not reached the record yet.
+  let zoomRef = env.state().settings.zoom;
+
+  /** Changes some settings here and saves the whole record. */
+  const updateSettings = (partial: Partial<Settings>) => {
+    const next = { ...env.state().settings, ...partial };
+    show(next);
+    // The native side spreads the saved record to every window; a failed save is not shown.
+    env.backend.saveSettings(next).catch(() => undefined);
+  };
+
+  const setZoom = (factor: number) => {
+    zoomRef = factor;
+    updateSettings({ zoom: factor });
+    deps.showToast(zoomText(factor), zoomToastMs);
+  };
+
   return feature({
-    /** Changes some settings here and saves the whole record. */
-    updateSettings(partial: Partial<Settings>) {
-      const next = { ...env.state().settings, ...partial };
-      show(next);
-      // The native side spreads the saved record to every window; a failed save is not shown.
-      env.backend.saveSettings(next).catch(() => undefined);
+    updateSettings,
+    setZoom,
+    /** Shows the settings dialog (the action "settings", the start-up query "settings=1"). */
+    showDialog: () => setOpen(true),
+    closeDialog: () => setOpen(false),
+    actions: {
+      settings: () => setOpen(true),
+      zoom_in: () => setZoom(stepZoom(zoomRef, 1)),
+      zoom_out: () => setZoom(stepZoom(zoomRef, -1)),
+      zoom_reset: () => setZoom(1),
     },
+    // Every window, this one too, takes the saved record laid over the defaults.
     subscribe: () => [env.backend.listenSettingsChanged(show)],
     start() {
       let up = true;
@@ -37,10 +70,15 @@ export function createSettings(env: FeatureEnv) {
         (settings) => up && show(settings),
         () => undefined,
       );
-      const stop = env.watch((s) => s.settings.theme, applyThemeAttribute);
+      const stopTheme = env.watch((s) => s.settings.theme, applyThemeAttribute);
+      const stopZoom = env.watch(
+        (s) => s.settings.zoom,
+        (zoom) => (zoomRef = zoom),
+      );
       return () => {
         up = false;
-        stop();
+        stopTheme();
+        stopZoom();
       };
     },
   });
