@@ -1,6 +1,6 @@
-import { useLayoutEffect, useRef } from "react";
+import { useRef } from "react";
 import { createPortal } from "react-dom";
-import { cycleFocus, holdFocus, inertOutside } from "./modal";
+import { cycleFocus, useModal } from "./modal";
 import type { ConfirmChoice, ConfirmLabels } from "../common/types";
 import "./views.css";
 
@@ -31,19 +31,7 @@ export function ConfirmDialog({
   const scrimRef = useRef<HTMLDivElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
   const saveRef = useRef<HTMLButtonElement>(null);
-  // Before the browser paints or any frame callback runs, so that an editor
-  // mounting in the same update never gets the keyboard.
-  useLayoutEffect(() => {
-    const before = document.activeElement;
-    const restore = inertOutside(scrimRef.current!);
-    const release = holdFocus(boxRef.current!, () => saveRef.current);
-    saveRef.current?.focus();
-    return () => {
-      release();
-      restore();
-      if (before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
+  useModal(scrimRef, boxRef, saveRef);
   return createPortal(
     <div
       className="modal-scrim"

@@ -1,8 +1,8 @@
-import { useEffect, useLayoutEffect, useRef } from "react";
+import { useEffect, useRef } from "react";
 import { createPortal } from "react-dom";
 import type { Settings, ThemeMode } from "../common/records";
 import { DefaultAppRow, type DefaultAppRowProps } from "./DefaultAppRow";
-import { cycleFocus, holdFocus, inertOutside } from "./modal";
+import { cycleFocus, useModal } from "./modal";
 import "./settings.css";
 
 export const themeOptions: readonly { value: ThemeMode; label: string }[] = Object.freeze([
@@ -31,17 +31,7 @@ export function SettingsDialog({ settings, onChange, onClose, defaultApp }: Sett
   const boxRef = useRef<HTMLDivElement>(null);
   const doneRef = useRef<HTMLButtonElement>(null);
 
-  useLayoutEffect(() => {
-    const before = document.activeElement;
-    const restore = inertOutside(scrimRef.current!);
-    const release = holdFocus(boxRef.current!, () => doneRef.current);
-    doneRef.current?.focus();
-    return () => {
-      release();
-      restore();
-      if (before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
+  useModal(scrimRef, boxRef, doneRef);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {

@@ -1,5 +1,6 @@
 // What makes a dialog modal to the keyboard as well as to the mouse: the
 // page behind it inert, the focus kept inside it and cycled by Tab.
+import { useLayoutEffect, type RefObject } from "react";
 
 /**
  * Makes every child of the body except `keep` inert, so that nothing behind
@@ -49,4 +50,28 @@ export function holdFocus(box: HTMLElement, home: () => HTMLElement | null): () 
   };
   document.addEventListener("focusin", onFocusIn, true);
   return () => document.removeEventListener("focusin", onFocusIn, true);
+}
+
+/**
+ * While the dialog is mounted: everything outside `scrim` inert, the focus
+ * given to `home` and kept inside `box`; afterwards the focus returns to
+ * where it was. Runs before the browser paints or any frame callback runs,
+ * so that an editor mounting in the same update never gets the keyboard.
+ */
+export function useModal(
+  scrim: RefObject<HTMLElement | null>,
+  box: RefObject<HTMLElement | null>,
+  home: RefObject<HTMLElement | null>,
+): void {
+  useLayoutEffect(() => {
+    const before = document.activeElement;
+    const restore = inertOutside(scrim.current!);
+    const release = holdFocus(box.current!, () => home.current);
+    home.current?.focus();
+    return () => {
+      release();
+      restore();
+      if (before instanceof HTMLElement && before.isConnected) before.focus();
+    };
+  }, []);
 }
