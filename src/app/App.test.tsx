@@ -4,7 +4,7 @@ import { undo } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from "vitest";
 import { nativeBackend } from "../backend/native";
 import { FakeShell } from "../shell/fakeShell";
 import { App } from "./App";
@@ -80,6 +80,10 @@ const saves = () => shell.calls.filter((c) => c.cmd === "save_file").map((c) => 
 
 describe("App inside the shell", () => {
   test("the menu opens, marks and saves a note; the title follows", async () => {
+    // The repeat gate reads performance.now(); held still, every action here
+    // arrives "at once", however slowly the machine runs the test.
+    const clock = vi.spyOn(performance, "now").mockReturnValue(1000);
+    onTestFinished(() => clock.mockRestore());
     expect(document.title).toBe("Tavro");
     expect(document.querySelector(".recents-empty")?.textContent).toBe(
       "Nothing yet — open a file or folder to begin.",

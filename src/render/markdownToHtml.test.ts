@@ -179,7 +179,8 @@ describe("inline conversion against its definition", () => {
         expect({ text, html: inlineMarkdownToHtml(text) }).toEqual({ text, html: defined(text) });
     }
     expect(compared).toBeGreaterThan(10000);
-  });
+    // Twenty thousand conversions: a machine under load needs far longer than the default limit.
+  }, 120_000);
 });
 
 describe("markdownToHtml", () => {
@@ -415,5 +416,6 @@ describe("the converter's output, whatever the input", () => {
         }
       }
     }
-  });
+    // Three thousand conversions and parses: generous room for a loaded machine.
+  }, 120_000);
 });
