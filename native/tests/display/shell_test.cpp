@@ -1,6 +1,7 @@
 // The real GTK/WebKitGTK shell, in a child process under the test's display:
 // events reach only the window they are sent to, the loop's first events
-// come in order, and closing the last window ends the process with status 0.
+// come in order, an event sent before the page listens reaches it once it
+// does, and closing the last window ends the process with status 0.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,54 @@ TEST(Shell, EventsReachOnlyTheirWindowAndTheLastCloseExitsCleanly) {
   EXPECT_NE(r.lines.find("destroyed main"), std::string::npos) << r.lines;
   EXPECT_NE(r.lines.find("destroyed win-1"), std::string::npos) << r.lines;
   EXPECT_TRUE(r.lines.ends_with("exit-requested\nexit\n")) << r.lines;
+  EXPECT_EQ(r.status, 0);
+}
+
+// The page asks for an event before it listens for it, then listens and
+// asks for a second one: both arrive, in order.
+const char* const kLateListenerScript = R"JS(
+const shell = window.__TAVRO_SHELL__;
+shell.invoke("send", { n: 1 })
+  .then(() => shell.listen("menu", (e) => shell.invoke("got", { payload: e.payload })))
+  .then(() => shell.invoke("send", { n: 2 }));
+)JS";
+
+void late_listener(int fd) {
+  static MapAssets assets({{"/index.html", kPage}, {"/assets/t.js", kLateListenerScript}});
+  shell::Context context;
+  context.product_name = "Test";
+  context.identifier = "org.tavro.test";
+  context.window.label = "main";
+  context.window.title = "Test";
+  context.csp = "default-src 'self'; script-src 'self'";
+  context.assets = &assets;
+
+  shell::Builder builder;
+  builder.invoke_handler = [fd](shell::AppHandle& app, shell::Request& request) {
+    if (request.command == "send") {
+      app.emit_to("main", "menu", request.args["n"]);
+      request.responder.resolve(nullptr);
+      return true;
+    }
+    if (request.command == "got") {
+      say(fd, "got " + request.args["payload"].dump());
+      request.responder.resolve(nullptr);
+      if (request.args["payload"] == 2) app.close_window("main");
+      return true;
+    }
+    return false;
+  };
+  auto app = std::move(builder).build(std::move(context));
+  if (!app) {
+    say(fd, "build failed: " + app.error());
+    _exit(98);
+  }
+  (*app)->run([](shell::AppHandle&, shell::RunEvent) {});
+}
+
+TEST(Shell, AnEventSentBeforeThePageListensReachesItWhenItDoes) {
+  const testing::ChildResult r = testing::in_child(late_listener, 99);
+  EXPECT_EQ(r.lines, "got 1\ngot 2\n");
   EXPECT_EQ(r.status, 0);
 }
 

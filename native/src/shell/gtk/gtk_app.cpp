@@ -187,7 +187,7 @@ class GtkApp final : public Application, public AppHandle {
 
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
     std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
-    with_window(label, [&](AppWindow& w) { deliver_event(w, event, text); });
+    with_window(label, [&](AppWindow& w) { w.send_event(event, std::move(text)); });
   }
 
   void set_menu(const Menu& menu) override {
@@ -279,7 +279,7 @@ class GtkApp final : public Application, public AppHandle {
       return;
     }
     const ShellOps ops{
-        .listen = [&](const std::string& event, int64_t id) { w.listeners[id] = event; },
+        .listen = [&](const std::string& event, int64_t id) { w.listen(id, event); },
         .unlisten = [&](int64_t id) { w.listeners.erase(id); },
         // Answered first; the close and the destroy then run on a later turn,
         // outside the page's call, since they may destroy the web view that

@@ -42,7 +42,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->listeners.clear();
+  if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->forget_page();
 }
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
@@ -63,7 +63,7 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                          gpointer data) {
   auto& window = *static_cast<AppWindow*>(data);
-  window.listeners.clear();
+  window.forget_page();
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* uri = webkit_web_view_get_uri(view);
   std::fprintf(stderr, "the page of window `%s` %s; loading %s again\n", window.label.c_str(),

@@ -1,14 +1,42 @@
 #include "shell/gtk/window.h"
 
+#include "shell/gtk/command_channel.h"
 #include "shell/gtk/menu_bar.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
 
-bool AppWindow::page_handles_close() const {
-  for (const auto& [id, event] : listeners)
-    if (event == kCloseRequestedEvent) return true;
+bool AppWindow::page_handles_close() const { return page_listens_for(kCloseRequestedEvent); }
+
+bool AppWindow::page_listens_for(const std::string& event) const {
+  for (const auto& [id, name] : listeners)
+    if (name == event) return true;
   return false;
+}
+
+void AppWindow::send_event(const std::string& event, std::string payload_json) {
+  if (page_listens_for(event)) {
+    deliver_event(*this, event, payload_json);
+    return;
+  }
+  if (held_events.size() == kHeldEvents) held_events.erase(held_events.begin());
+  held_events.emplace_back(event, std::move(payload_json));
+}
+
+void AppWindow::listen(int64_t id, const std::string& event) {
+  listeners[id] = event;
+  // The page's handler is in place before it asks to listen, so what was
+  // held reaches it now, in the order it was sent.
+  std::erase_if(held_events, [&](const auto& held) {
+    if (held.first != event) return false;
+    deliver_event(*this, held.first, held.second);
+    return true;
+  });
+}
+
+void AppWindow::forget_page() {
+  listeners.clear();
+  held_events.clear();
 }
 
 std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebViewSetup& setup) {

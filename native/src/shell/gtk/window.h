@@ -1,14 +1,18 @@
 #pragma once
 // A window with its one web view: the GTK window, a box holding the menu bar
-// above the web view, and the page's close-request subscriptions.
+// above the web view, the page's event subscriptions and the events held
+// for a page that does not listen for them yet.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/context.h"
 #include "shell/gtk/glib_holders.h"
@@ -18,6 +22,7 @@ namespace tavro::shell {
 
 // The event a page listens to in order to handle its window's close button.
 inline constexpr const char* kCloseRequestedEvent = "tavro://close-requested";
+inline constexpr std::size_t kHeldEvents = 16;
 
 struct AppWindow {
   std::string label;
@@ -29,8 +34,19 @@ struct AppWindow {
   // The page's event subscriptions by id; while any is for the close
   // request, the close button asks the page instead of closing.
   std::map<int64_t, std::string> listeners;
+  // Events sent before the page listened for them (a menu key pressed while
+  // the page still starts), oldest first; handed over when it first listens
+  // for their name, dropped when a new page loads. At most kHeldEvents.
+  std::vector<std::pair<std::string, std::string>> held_events;
 
   bool page_handles_close() const;
+  bool page_listens_for(const std::string& event) const;
+  // Delivers the event now if the page listens for it, else holds it.
+  void send_event(const std::string& event, std::string payload_json);
+  // Delivers what was held for the event the page now listens for.
+  void listen(int64_t id, const std::string& event);
+  // A new page, or none: its subscriptions and what was held for it go.
+  void forget_page();
 };
 
 // What every web view is made with.
