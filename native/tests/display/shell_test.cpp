@@ -43,6 +43,18 @@ const char* const kPage =
     "<!doctype html><html><head><script type=\"module\" src=\"/assets/t.js\"></script></head>"
     "<body></body></html>";
 
+// A program named Test whose main window shows the given page.
+shell::Context test_context(const MapAssets& assets) {
+  shell::Context context;
+  context.product_name = "Test";
+  context.identifier = "org.tavro.test";
+  context.window.label = "main";
+  context.window.title = "Test";
+  context.csp = "default-src 'self'; script-src 'self'";
+  context.assets = &assets;
+  return context;
+}
+
 // Every window listens to "ping", reports what it gets, then says it is ready.
 const char* const kScript = R"JS(
 const shell = window.__TAVRO_SHELL__;
@@ -53,13 +65,7 @@ shell.listen("ping", (e) => shell.invoke("got", { payload: e.payload }))
 void two_windows(int fd) {
   static MapAssets assets({{"/index.html", kPage}, {"/assets/t.js", kScript}});
   static int ready = 0;
-  shell::Context context;
-  context.product_name = "Test";
-  context.identifier = "org.tavro.test";
-  context.window.label = "main";
-  context.window.title = "Test";
-  context.csp = "default-src 'self'; script-src 'self'";
-  context.assets = &assets;
+  shell::Context context = test_context(assets);
 
   shell::Builder builder;
   builder.setup = [fd](shell::AppHandle& app) {
@@ -132,13 +138,7 @@ shell.invoke("send", { n: 1 })
 
 void late_listener(int fd) {
   static MapAssets assets({{"/index.html", kPage}, {"/assets/t.js", kLateListenerScript}});
-  shell::Context context;
-  context.product_name = "Test";
-  context.identifier = "org.tavro.test";
-  context.window.label = "main";
-  context.window.title = "Test";
-  context.csp = "default-src 'self'; script-src 'self'";
-  context.assets = &assets;
+  shell::Context context = test_context(assets);
 
   shell::Builder builder;
   builder.invoke_handler = [fd](shell::AppHandle& app, shell::Request& request) {
