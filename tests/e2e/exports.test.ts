@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
-import { choosePath, keys, waitForWindow, windowIds } from "./xdo";
+import { keys, waitForWindow, windowIds } from "./xdo";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -51,19 +51,22 @@ describe("exports on the real program", () => {
 
   beforeAll(async () => {
     home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-    writeFileSync(join(home, `${note}.md`), text);
+    const path = join(home, `${note}.md`);
+    writeFileSync(path, text);
+    // The note is opened through the scripted chooser: the exports are
+    // what is tried here, not the file chooser.
+    const script = join(home, "dialogs");
+    writeFileSync(script, JSON.stringify(path) + "\n");
     // Print to File writes "output.pdf" in the program's working folder.
-    session = await Session.start([], { HOME: home, XDG_CONFIG_HOME: join(home, "config") }, home);
+    session = await Session.start(
+      [`--dialog-script=${script}`],
+      { HOME: home, XDG_CONFIG_HOME: join(home, "config") },
+      home,
+    );
     win = await waitForWindow("^Tavro$");
     await session.waitFor("!!document.querySelector('.welcome')");
-    await choosePath({
-      open: () => keys(win, "ctrl+o"),
-      title: "Open File",
-      path: join(home, `${note}.md`),
-      field: "location",
-      chosen: () =>
-        session.seen(`document.title === ${JSON.stringify(`${note}.md — Tavro`)}`, 10000),
-    });
+    keys(win, "ctrl+o");
+    await session.waitFor(`document.title === ${JSON.stringify(`${note}.md — Tavro`)}`, 60000);
   });
   afterAll(async () => {
     await session?.stop();
@@ -86,6 +89,11 @@ describe("exports on the real program", () => {
   });
 
   it("Copy as HTML puts the fragment on the system clipboard", async () => {
+    // Emptied first, so that an earlier copy cannot pass for this one.
+    execFileSync("xclip", ["-selection", "clipboard", "-i"], {
+      input: "",
+      stdio: ["pipe", "ignore", "ignore"],
+    });
     exportFromMenu(win, 2);
     let clip = "";
     await waitUntil(() => {
