@@ -1,8 +1,10 @@
 // Change watching, measured on real folders:
 // - one outside write to "fs-changed" (the 300 ms batch window dominates),
 //   next to the watcher's own delay from write to report;
-// - a burst of 10,000 files in 100 new folders: every path delivered once,
-//   and whether the kernel's queue overflowed;
+// - a burst of 10,000 files in 100 new folders: every path delivered, none
+//   twice within one fs-changed (a path may rightly come again in a later
+//   one: created in one batch, written in the next), and whether the
+//   kernel's queue overflowed;
 // - registering 10,000 folders, against `find` walking the same tree;
 // - a repeated set_watch with the same folder, against the first.
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,12 +43,18 @@ double percentile(std::vector<double> values, double p) {
   return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-// A stand-in shell that counts every path it is sent and wakes a waiter.
+// A stand-in shell that counts every path it is sent, and every repeat of a
+// path within one payload, and wakes a waiter.
 class CountingApp : public testing::FakeApp {
  public:
   void emit_to(const std::string&, const std::string&, const Json& payload) override {
     std::lock_guard lock(mutex_);
-    for (const auto& path : payload) ++counts_[path.get<std::string>()];
+    std::set<std::string> in_payload;
+    for (const auto& item : payload) {
+      auto path = item.get<std::string>();
+      if (!in_payload.insert(path).second) ++repeats_within_;
+      ++counts_[std::move(path)];
+    }
     ++sends_;
     last_ = Clock::now();
     changed_.notify_all();
@@ -65,12 +74,17 @@ class CountingApp : public testing::FakeApp {
     std::lock_guard lock(mutex_);
     return counts_;
   }
+  size_t repeats_within() {
+    std::lock_guard lock(mutex_);
+    return repeats_within_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, int> counts_;
   size_t sends_ = 0;
+  size_t repeats_within_ = 0;
   Clock::time_point last_;
 };
 
@@ -149,21 +163,29 @@ void burst() {
     if (!event && event.error() == platform::kOverflowText) overflow = true;
 
   const auto counts = app.counts();
-  size_t missing = 0, repeated = 0;
+  const size_t within = app.repeats_within();
+  size_t missing = 0, across = 0;
   for (const auto& file : files) {
     const auto it = counts.find(file);
     if (it == counts.end())
       ++missing;
     else if (it->second > 1)
-      ++repeated;
+      ++across;
   }
   std::printf(
       "  10,000 files in 100 new folders: written in %.0f ms, all sent %.0f ms later in %zu "
-      "fs-changed; %zu missing, %zu sent more than once; overflow: %s\n",
-      ms(written - start), ms(delivered - written), app.sends(), missing, repeated,
+      "fs-changed; %zu missing, %zu twice within one fs-changed, %zu again in a later one; "
+      "overflow: %s\n",
+      ms(written - start), ms(delivered - written), app.sends(), missing, within, across,
       overflow ? "yes" : "no");
   bench::report_row("count", "watching a burst of 10,000 files: paths missing", missing, "0");
-  bench::report_row("count", "watching a burst of 10,000 files: paths sent twice", repeated, "0");
+  bench::report_row("count", "watching a burst of 10,000 files: a path twice within one fs-changed",
+                    within, "0");
+  // Shown only: a path created in one batch and written in the next rightly
+  // comes again.
+  bench::report_row("count",
+                    "watching a burst of 10,000 files: paths sent again in a later fs-changed",
+                    across, "-");
   bench::report_row("count", "watching a burst of 10,000 files: overflows", overflow ? 1 : 0, "0");
 }
 
