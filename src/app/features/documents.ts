@@ -58,6 +58,11 @@ export function createDocuments(env: FeatureEnv, live: LiveText, deps: Documents
     setMode,
     selectTab: (path: string) => env.update((s) => ({ ...s, activePath: path })),
     closeTab: (path: string) => flows.closeTab(ctx, path),
+    /** Makes the file the window's one document. */
+    openFile: (path: string) => flows.openFile(ctx, path),
+    /** Activates the file's tab, opening it as a new last tab. */
+    openTab: (path: string) => flows.openTab(ctx, path),
+    newUntitled: () => flows.newUntitled(ctx),
     open: () => run(flows.handleOpen(ctx)),
     openFolder: () => run(flows.handleOpenFolder(ctx)),
     actions: {

@@ -1,6 +1,7 @@
 // The window's frame: its title, the sidebar's visibility, the one pending
-// question, the toast, and closing.
+// question, the toast, and closing (with the close flow's question).
 import type { ConfirmRequest } from "../../common/types";
+import { confirmClose } from "../closeFlow";
 import { createConfirmQueue } from "../confirm";
 import { activeDocOf, dirtyPathsOf, windowTitle, type WindowState } from "../state";
 import { createToast } from "../toast";
@@ -38,7 +39,19 @@ export function createFrame(env: FeatureEnv) {
       close: () => run(env.backend.closeWindow()),
       toggle_sidebar: toggleSidebar,
     },
-    subscribe: () => [env.backend.enableDragRegions()],
+    // Every close request of the window (its close button, the action
+    // "close", quitting) runs the close flow, which decides.
+    subscribe: () => [
+      env.backend.enableDragRegions(),
+      env.backend.interceptClose(() =>
+        confirmClose({
+          bridge: env.backend,
+          docs: () => env.state().docs,
+          confirmPending: confirm.pending,
+          askConfirm: confirm.askConfirm,
+        }),
+      ),
+    ],
     start() {
       const stop = env.watch(titleOf, (title) => {
         document.title = title;

@@ -15,6 +15,7 @@ import { createExports } from "./exports";
 import type { Feature, FeatureEnv } from "./feature";
 import { createFolder, initialFolderState } from "./folder";
 import { createFrame, initialFrameState } from "./frame";
+import { createOpening, initialOpeningState } from "./opening";
 import { createSettings, initialSettingsState } from "./settings";
 
 export const initialWindowState: WindowState = Object.freeze({
@@ -22,6 +23,7 @@ export const initialWindowState: WindowState = Object.freeze({
   ...initialDocumentsState,
   ...initialSettingsState,
   ...initialFrameState,
+  ...initialOpeningState,
 });
 
 export interface WindowHandles {
@@ -67,8 +69,19 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     addRecent: folder.addRecent,
     openFolder: folder.openFolder,
   });
+  const opening = createOpening(env, {
+    openFile: documents.openFile,
+    openTab: documents.openTab,
+    openFolder: folder.openFolder,
+    newUntitled: documents.newUntitled,
+    pickFile: documents.open,
+    pickFolder: documents.openFolder,
+    showSettings: settings.showDialog,
+  });
   const exports = createExports(env, { showToast: frame.showToast });
-  const features: Feature[] = [frame, folder, settings, documents, exports];
+  // In this order the native events are subscribed to: "menu" (below), then
+  // "settings-changed", "fs-changed", "open-paths" and the close request.
+  const features: Feature[] = [settings, folder, opening, frame, documents, exports];
 
   // Action ids no feature answers yet (updates) do nothing.
   const actions: Partial<Record<ActionId, () => void>> = Object.assign(
@@ -89,6 +102,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     settings,
     documents,
     exports,
+    opening,
     /** Starts every feature; returns what stops them. */
     start(): () => void {
       const stops = features.map((f) => f.start?.());

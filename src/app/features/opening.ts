@@ -1,0 +1,124 @@
+// Paths from outside the window: what its page address asks it to do first,
+// the paths the native side hands it, and what it tells the native side
+// about itself (its folder and saved documents, which it also watches) so
+// that such paths find the right window.
+import { isEmptyWindow } from "../state";
+import { openQuery } from "../documents";
+import {
+  opensAsFile,
+  readStartupQuery,
+  routePaths,
+  windowReport,
+  type WindowReport,
+} from "../opening";
+import { run, feature, type FeatureEnv } from "./feature";
+
+export interface OpeningState {
+  /** The path the start-up query is opening, until that open has ended. */
+  startupOpen: string | null;
+}
+
+export const initialOpeningState: OpeningState = { startupOpen: null };
+
+/** What the opening flows take from the window's other features. */
+export interface OpeningDeps {
+  openFile(path: string): Promise<void>;
+  openTab(path: string): Promise<void>;
+  /** The folder flows' open; a seam until they join. */
+  openFolder(path: string): void | Promise<void>;
+  newUntitled(): void;
+  /** The open dialogs, whose choice opens in this window. */
+  pickFile(): void;
+  pickFolder(): void;
+  showSettings(): void;
+}
+
+const reportKey = (report: WindowReport) => JSON.stringify(report);
+
+export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
+  let queryApplied = false;
+  // Which start of the page is current: a subscription that resolves after
+  // its page was stopped does not call `window_ready`.
+  let generation = 0;
+  let up = false;
+
+  /** A note by its name, any other path as a folder. */
+  const openPath = (path: string): Promise<void> =>
+    opensAsFile(path) ? deps.openFile(path) : Promise.resolve(deps.openFolder(path));
+
+  const openAtStartup = (path: string) => {
+    env.update((s) => ({ ...s, startupOpen: path }));
+    run(
+      openPath(path).finally(() =>
+        env.update((s) => (s.startupOpen === path ? { ...s, startupOpen: null } : s)),
+      ),
+    );
+  };
+
+  const applyStartupQuery = (search: string) => {
+    const query = readStartupQuery(search);
+    const first = query.first;
+    if (first?.kind === "new") deps.newUntitled();
+    else if (first?.kind === "open") openAtStartup(first.path);
+    else if (first?.kind === "folder") run(Promise.resolve(deps.openFolder(first.path)));
+    else if (first?.kind === "pick") (first.what === "file" ? deps.pickFile : deps.pickFolder)();
+    if (query.settings) deps.showSettings();
+  };
+
+  const routeOpenPaths = (paths: string[]) => {
+    const s = env.state();
+    const routed = routePaths(
+      paths,
+      { root: s.root?.path ?? null, docs: s.docs },
+      { native: env.backend.native, empty: isEmptyWindow(s) && s.startupOpen === null },
+    );
+    for (const { path, then } of routed) {
+      if (then === "activate") env.update((state) => ({ ...state, activePath: path }));
+      else if (then === "tab") run(deps.openTab(path));
+      else if (then === "open") run(openPath(path));
+      else run(env.backend.openNewWindow(openQuery(path)));
+    }
+  };
+
+  return feature({
+    openPath,
+    routeOpenPaths,
+    start() {
+      const mine = ++generation;
+      up = true;
+      if (!queryApplied) {
+        queryApplied = true;
+        applyStartupQuery(window.location.search);
+      }
+      // Sent at mount and whenever the folder or the set of saved documents
+      // changes; editing and switching tabs change neither.
+      const stop = env.watch(
+        (s) => reportKey(windowReport(s.root?.path ?? null, s.docs, s.startupOpen)),
+        (key) => {
+          const { root, docs } = JSON.parse(key) as WindowReport;
+          env.backend.reportWindowDocs(root, docs).catch(() => undefined);
+          env.backend.setWatch(root, docs).catch(() => undefined);
+        },
+      );
+      return () => {
+        if (generation === mine) up = false;
+        stop();
+      };
+    },
+    subscribe() {
+      const mine = generation;
+      return [
+        // Ready only once "open-paths" is held, so no path sent between the
+        // answer and the first event is lost.
+        env.backend.listenOpenPaths(routeOpenPaths).then((unsubscribe) => {
+          if (up && generation === mine)
+            env.backend.windowReady().then(
+              (paths) => paths.length > 0 && routeOpenPaths(paths),
+              () => undefined,
+            );
+          return unsubscribe;
+        }),
+      ];
+    },
+  });
+}
