@@ -3,17 +3,10 @@ import { describe, expect, test } from "vitest";
 import type { ConfirmChoice, OpenDocument } from "../common/types";
 import { closeQuestion, confirmClose } from "./closeFlow";
 import { conflictQuestion } from "./documents";
+import { testDoc } from "../test/documents";
 
-const doc = (path: string, extra: Partial<OpenDocument> = {}): OpenDocument => ({
-  id: path,
-  path,
-  name: path.split("/").pop()!,
-  saved: "old",
-  text: "new",
-  writable: true,
-  eol: "\r\n",
-  ...extra,
-});
+const doc = (path: string, extra: Partial<OpenDocument> = {}) =>
+  testDoc(path, { saved: "old", text: "new", eol: "\r\n", ...extra });
 
 /** Runs the close flow with scripted answers; what it asked and did, in order. */
 async function close(

@@ -1,7 +1,7 @@
 // The start-up query, the report of a window's documents and the judging of
 // paths handed to a window from outside.
 import { describe, expect, test } from "vitest";
-import type { OpenDocument } from "../common/types";
+import { testDoc } from "../test/documents";
 import {
   readStartupQuery,
   routePaths,
@@ -10,16 +10,7 @@ import {
   type StartupQuery,
 } from "./opening";
 
-const doc = (path: string, extra: Partial<OpenDocument> = {}): OpenDocument => ({
-  id: path,
-  path,
-  name: path.split("/").pop()!,
-  saved: "",
-  text: "",
-  writable: true,
-  eol: "\n",
-  ...extra,
-});
+const doc = testDoc;
 
 describe("readStartupQuery", () => {
   const cases: Array<[string, StartupQuery]> = [

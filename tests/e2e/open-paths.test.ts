@@ -123,15 +123,25 @@ describe("paths opened from outside", () => {
   });
 });
 
-describe("closing with unsaved notes", () => {
-  it("asks before a window closes: Cancel keeps it, Save writes, Don't Save lets go", async () => {
-    const w = workspace("a.md", "b.md");
-    const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
-    try {
-      await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
-      const a = await edit("a.md");
-      const b = await edit("b.md");
+/** A running copy with a.md and b.md open, a window each, both edited. */
+async function withTwoEditedNotes(
+  body: (session: Session, path: (name: string) => string, a: string, b: string) => Promise<void>,
+) {
+  const w = workspace("a.md", "b.md");
+  const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
+  try {
+    await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
+    const a = await edit("a.md");
+    const b = await edit("b.md");
+    await body(session, w.path, a, b);
+  } finally {
+    await session.stop();
+  }
+}
 
+describe("closing with unsaved notes", () => {
+  it("asks before a window closes: Cancel keeps it, Save writes, Don't Save lets go", () =>
+    withTwoEditedNotes(async (session, path, a, b) => {
       execFileSync(wmClose, [a]);
       await switchTo(session, "• a.md — Tavro");
       await session.waitFor("!!document.querySelector('.modal-msg')");
@@ -147,26 +157,18 @@ describe("closing with unsaved notes", () => {
       await session.waitFor("!!document.querySelector('.modal-msg')");
       await answer(session, "Save");
       expect(await waitForWindowGone(a)).toBe(true);
-      expect(readFileSync(w.path("a.md"), "utf8")).toContain("x");
+      expect(readFileSync(path("a.md"), "utf8")).toContain("x");
 
       execFileSync(wmClose, [b]);
       await switchTo(session, "• b.md — Tavro");
       await session.waitFor("!!document.querySelector('.modal-msg')");
       await answer(session, "Don't Save");
       expect(await waitForWindowGone(b)).toBe(true);
-      expect(readFileSync(w.path("b.md"), "utf8")).toBe("# b.md\n");
-    } finally {
-      await session.stop();
-    }
-  });
+      expect(readFileSync(path("b.md"), "utf8")).toBe("# b.md\n");
+    }));
 
-  it("File › Exit asks in each window with unsaved notes", async () => {
-    const w = workspace("a.md", "b.md");
-    const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
-    try {
-      await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
-      const a = await edit("a.md");
-      const b = await edit("b.md");
+  it("File › Exit asks in each window with unsaved notes", () =>
+    withTwoEditedNotes(async (session, _path, a, b) => {
       keys(a, "F10", "Up", "Return");
       for (const name of ["a.md", "b.md"]) {
         await switchTo(session, `• ${name} — Tavro`);
@@ -180,8 +182,5 @@ describe("closing with unsaved notes", () => {
       await answer(session, "Don't Save");
       expect(await waitForWindowGone(a)).toBe(true);
       expect(await waitForWindowGone(b)).toBe(true);
-    } finally {
-      await session.stop();
-    }
-  });
+    }));
 });
