@@ -1,12 +1,12 @@
 // The window's close button on the real program: a page that intercepts the
 // request decides, a page that does not is closed at once.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { programEnv, Session, tavroBinary } from "./webdriver";
-import { waitForWindow, windowIds } from "./xdo";
+import { typeText, waitForWindow, windowIds } from "./xdo";
 
 const wmClose = resolve(__dirname, "../../build/wm_close");
 const pressCloseButton = (win: string) => execFileSync(wmClose, [win]);
@@ -18,9 +18,16 @@ function env() {
 
 describe("closing a window", () => {
   it("asks an intercepting page, which keeps the window until it destroys it", async () => {
-    const session = await Session.start([], env());
+    // A note with an unsaved edit: the page's own close flow asks and keeps
+    // the window, so the request reaches the listener below each time.
+    const home = env();
+    writeFileSync(join(home.HOME, "n.md"), "# n\n");
+    const session = await Session.start([join(home.HOME, "n.md")], home);
     try {
-      const win = await waitForWindow("^Tavro$");
+      const opened = await waitForWindow("^n.md — Tavro$");
+      await session.waitFor("!!document.activeElement?.closest('.cm-content')");
+      typeText(opened, "x");
+      const win = await waitForWindow("^• n.md — Tavro$");
       await session.executeAsync(`
         const done = arguments[0];
         const shell = window.__TAVRO_SHELL__;
@@ -34,12 +41,12 @@ describe("closing a window", () => {
       pressCloseButton(win);
       await session.waitFor("window.__asked === 1");
       await new Promise((r) => setTimeout(r, 300));
-      expect(windowIds("^Tavro$")).toContain(win);
+      expect(windowIds("^• n.md — Tavro$")).toContain(win);
       pressCloseButton(win);
-      for (let i = 0; i < 100 && windowIds("^Tavro$").includes(win); i++) {
+      for (let i = 0; i < 100 && windowIds("^• n.md — Tavro$").includes(win); i++) {
         await new Promise((r) => setTimeout(r, 100));
       }
-      expect(windowIds("^Tavro$")).not.toContain(win);
+      expect(windowIds("^• n.md — Tavro$")).not.toContain(win);
     } finally {
       await session.stop();
     }

@@ -80,8 +80,11 @@ async function answer(session: Session, label: string) {
   );
 }
 
-async function edit(name: string) {
+/** Types into the note's editor once it holds the keyboard. */
+async function edit(session: Session, name: string) {
   const win = await waitForWindow(`^${name} — Tavro$`);
+  await switchTo(session, `${name} — Tavro`);
+  await session.waitFor("!!document.activeElement?.closest('.cm-content')");
   typeText(win, "x");
   return waitForWindow(`^• ${name} — Tavro$`);
 }
@@ -131,8 +134,8 @@ async function withTwoEditedNotes(
   const session = await Session.start([w.path("a.md"), w.path("b.md")], w.env);
   try {
     await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro"]);
-    const a = await edit("a.md");
-    const b = await edit("b.md");
+    const a = await edit(session, "a.md");
+    const b = await edit(session, "b.md");
     await body(session, w.path, a, b);
   } finally {
     await session.stop();

@@ -1,6 +1,6 @@
 // A small WebDriver client for driving the real program through
 // WebKitWebDriver: one session per program start.
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -49,6 +49,17 @@ function running(pid: number): boolean {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
     return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+/** Whether a window of the process is still on the display. */
+function hasWindows(pid: number): boolean {
+  try {
+    return (
+      execFileSync("xdotool", ["search", "--pid", String(pid)], { encoding: "utf8" }).trim() !== ""
+    );
   } catch {
     return false;
   }
@@ -222,7 +233,9 @@ export class Session {
         // already gone
       }
     }
-    // Its windows leave the display once the process has ended.
+    // Its windows leave the display once the process has ended and the
+    // display has seen it go.
     for (let i = 0; i < 100 && programs.some(running); i++) await sleep(50);
+    for (let i = 0; i < 100 && programs.some(hasWindows); i++) await sleep(50);
   }
 }

@@ -48,7 +48,8 @@ describe("windows", () => {
       await session.command("POST", "/window", { handle: first });
       await session.executeAsync(listen);
       // Either window may take the focus; exactly that one hears the action.
-      const ids = windowIds("^Tavro$");
+      // The new window shows its untitled note.
+      const ids = windowIds("^(Untitled.md — )?Tavro$");
       expect(ids).toHaveLength(2);
       keys(ids[0], "ctrl+shift+e");
       await new Promise((r) => setTimeout(r, 500));
