@@ -1,9 +1,11 @@
-// The document commands called from the real program's page.
+// The document commands called from the real program's page, and a note
+// opened by a key pressed while the page is still starting.
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
+import { keys, waitForWindow } from "./xdo";
 
 describe("document commands from the page", () => {
   let session: Session;
@@ -34,4 +36,24 @@ describe("document commands from the page", () => {
     const answer = await session.invoke("create_file", { path: join(dir, "missing", "a.md") });
     expect(answer).toEqual({ ok: false, error: "No such file or directory (os error 2)" });
   });
+});
+
+// The key reaches the window before the page has subscribed to its menu: the
+// shell holds the menu event until the page listens, so it is not lost.
+it("opens a note with Ctrl+O pressed as soon as the window shows", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  const path = join(dir, "early.md");
+  writeFileSync(path, "early");
+  const script = join(dir, "dialogs");
+  writeFileSync(script, JSON.stringify(path) + "\n");
+  const session = await Session.start([`--dialog-script=${script}`], {
+    XDG_CONFIG_HOME: join(dir, "config"),
+    HOME: dir,
+  });
+  try {
+    keys(await waitForWindow("^Tavro$"), "ctrl+o");
+    await session.waitFor(`document.title === "early.md — Tavro"`, 20000);
+  } finally {
+    await session.stop();
+  }
 });

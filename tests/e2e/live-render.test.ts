@@ -28,11 +28,17 @@ async function openNote(
     HOME: dir,
     XDG_CONFIG_HOME: join(dir, "config"),
   });
-  const start = await waitForWindow("^Tavro$");
-  await session.waitFor("!!document.querySelector('.welcome')");
-  keys(start, "ctrl+o");
-  await session.waitFor(`document.title === ${JSON.stringify(`${name} — Tavro`)}`, 60000);
-  await session.waitFor("!!document.querySelector('.cm-content')");
+  try {
+    const start = await waitForWindow("^Tavro$");
+    await session.waitFor("!!document.querySelector('.welcome')");
+    keys(start, "ctrl+o");
+    await session.waitFor(`document.title === ${JSON.stringify(`${name} — Tavro`)}`, 30000);
+    await session.waitFor("!!document.querySelector('.cm-content')");
+  } catch (error) {
+    // A program left running would take the next test's keys.
+    await session.stop();
+    throw error;
+  }
   return { session, dir, path };
 }
 
