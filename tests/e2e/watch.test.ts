@@ -12,6 +12,12 @@ describe("change watching", () => {
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
     session = await Session.start([], { XDG_CONFIG_HOME: join(dir, "config"), HOME: dir });
+    // The page reports and watches its own (empty) window as it mounts; the
+    // tests' watches are asked for after that, so it cannot replace them.
+    await session.waitFor("!!document.querySelector('.welcome')");
+    await session.executeAsync(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));",
+    );
     await session.executeAsync(`
       const done = arguments[0];
       window.__changed = [];
