@@ -110,8 +110,8 @@ export function App({ backend }: AppProps) {
           recents={state.recents}
           onOpenFile={documents.open}
           onOpenFolder={documents.openFolder}
-          onOpenRecent={(recent) => folder.openPaths([recent.path])}
-          onDropPaths={folder.openPaths}
+          onOpenRecent={folder.openRecent}
+          onDropPaths={folder.openDropped}
         />
       ) : (
         <WorkspaceLayout
@@ -129,6 +129,9 @@ export function App({ backend }: AppProps) {
           onToggleSidebar={frame.toggleSidebar}
           onSelectTab={documents.selectTab}
           onCloseTab={documents.closeTab}
+          onSelectTreeFile={documents.openTreeFile}
+          sidebarRef={treeRef}
+          sidebarActions={folder.treeActions}
           editorRef={editorRef}
           onChange={documents.changed}
           onCounts={documents.showCounts}

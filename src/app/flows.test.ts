@@ -92,7 +92,7 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     nextUntitledNumber: () => ++untitled,
     treeHandle: () => ({ newNote: () => h.newNotes++, newFolder: () => undefined }),
     addRecent: (path) => h.recents.push(path),
-    openFolder: (path) => h.calls.push(`openFolder ${path}`),
+    openFolder: async (path) => void h.calls.push(`openFolder ${path}`),
   };
   return {
     ...h,

@@ -49,7 +49,7 @@ export interface FlowContext {
   /** The sidebar's tree while it is shown. */
   treeHandle(): FileTreeHandle | null;
   addRecent(path: string, name: string, isFile: boolean): void;
-  openFolder(path: string): void;
+  openFolder(path: string): Promise<void>;
 }
 
 const activeDoc = (ctx: FlowContext) => {
@@ -224,5 +224,5 @@ export async function handleOpenFolder(ctx: FlowContext): Promise<void> {
   if (!path) return;
   if (ctx.isNative() && !isEmptyWindow(ctx.state()))
     await ctx.bridge.openNewWindow(folderQuery(path));
-  else ctx.openFolder(path);
+  else await ctx.openFolder(path);
 }

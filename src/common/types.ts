@@ -50,5 +50,19 @@ export interface FileTreeHandle {
   newFolder(): void;
 }
 
+/**
+ * The file tree's changes on disk, carried out by the window's folder flows,
+ * which also report their failures and reload the tree.
+ */
+export interface TreeActions {
+  onCreateFile(folder: string, name: string): Promise<void>;
+  onCreateDir(folder: string, name: string): Promise<void>;
+  onRename(path: string, name: string): Promise<void>;
+  /** Moves the item into the folder. */
+  onMove(path: string, folder: string): Promise<void>;
+  /** Shows the item in the system's file manager. */
+  onReveal(path: string): Promise<void>;
+}
+
 /** What the status bar's export pop-up asks for. */
 export type ExportKind = "pdf" | "html" | "copy-html";

@@ -1,10 +1,17 @@
-import type { ExportKind, OpenDocument, SaveStatus } from "../common/types";
+import type {
+  ExportKind,
+  FileTreeHandle,
+  OpenDocument,
+  SaveStatus,
+  TreeActions,
+} from "../common/types";
 import type { Ref } from "react";
 import type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { LazyEditor as Editor } from "./LazyEditor";
 import type { TextWidth, TreeNode } from "../common/records";
 import { useReadable, type Readable } from "../common/store";
 import { dragRegion } from "../common/dragRegion";
+import { FileTree } from "./FileTree";
 import { SidebarIcon } from "./icons";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
 import { TabStrip } from "./TabStrip";
@@ -28,6 +35,11 @@ export interface WorkspaceLayoutProps {
   onToggleSidebar: () => void;
   onSelectTab: (path: string) => void;
   onCloseTab: (path: string) => void;
+  /** A click on a file of the tree. */
+  onSelectTreeFile: (path: string) => void;
+  /** Holds the tree's handle while the sidebar is shown. */
+  sidebarRef: Ref<FileTreeHandle>;
+  sidebarActions: TreeActions;
   editorRef: Ref<EditorHandle>;
   /** A change of the open document `id`, as the editor reports it. */
   onChange: (id: string, change: DocumentChange) => void;
@@ -94,11 +106,31 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
     );
   }
 
-  // The file tree of the folder takes its place at the left of `main` while
-  // the sidebar is shown.
   return (
     <div className="window">
       <div className="editor-layout">
+        {!props.sidebarCollapsed && (
+          <FileTree
+            ref={props.sidebarRef}
+            root={root}
+            selectedPath={props.activePath}
+            onSelect={props.onSelectTreeFile}
+            actions={props.sidebarActions}
+            top={
+              <div className="sidebar-top" {...dragRegion}>
+                <TrafficLights />
+                <button
+                  type="button"
+                  className="icon-btn"
+                  title="Hide sidebar"
+                  onClick={props.onToggleSidebar}
+                >
+                  <SidebarIcon />
+                </button>
+              </div>
+            }
+          />
+        )}
         <div className="main">
           <div className="tabs" {...dragRegion}>
             {props.sidebarCollapsed && (

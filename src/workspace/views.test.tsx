@@ -1,4 +1,4 @@
-import type { OpenDocument, SaveStatus } from "../common/types";
+import type { FileTreeHandle, OpenDocument, SaveStatus } from "../common/types";
 import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
@@ -367,6 +367,15 @@ describe("WorkspaceLayout", () => {
       onToggleSidebar: vi.fn(),
       onSelectTab: vi.fn(),
       onCloseTab: vi.fn(),
+      onSelectTreeFile: vi.fn(),
+      sidebarRef: { current: null },
+      sidebarActions: {
+        onCreateFile: vi.fn(),
+        onCreateDir: vi.fn(),
+        onRename: vi.fn(),
+        onMove: vi.fn(),
+        onReveal: vi.fn(),
+      },
       editorRef: { current: null },
       onChange: vi.fn(),
       onCounts: vi.fn(),
@@ -391,6 +400,21 @@ describe("WorkspaceLayout", () => {
     );
     expect($(el, ".statusbar")).toBeNull();
     expect($(el, ".editor-scroll")).toBeNull();
+  });
+
+  test("the sidebar holds the tree and its handle only while it is shown", () => {
+    const sidebarRef = { current: null as FileTreeHandle | null };
+    const root = { path: "/p", name: "p", dir: true, children: [] };
+    const shown = layout({ root, sidebarRef });
+    expect($(shown, ".editor-layout > .sidebar > .sidebar-top .icon-btn")?.title).toBe(
+      "Hide sidebar",
+    );
+    expect($(shown, ".sidebar-title")?.textContent).toBe("p");
+    expect(sidebarRef.current).not.toBeNull();
+    const hiddenRef = { current: null as FileTreeHandle | null };
+    const hidden = layout({ root, sidebarRef: hiddenRef, sidebarCollapsed: true });
+    expect($(hidden, ".sidebar")).toBeNull();
+    expect(hiddenRef.current).toBeNull();
   });
 
   test("a single-file window: title strip with the name and the mode switch, the editor, the status bar", () => {

@@ -71,6 +71,8 @@ export async function openPage(
     height?: number;
     /** A test page under tests/browser/pages instead of the built page. */
     testPage?: string;
+    /** Runs on the new page before it loads (init scripts). */
+    beforeLoad?: (page: Page) => Promise<void>;
   } = {},
 ): Promise<PageUnderTest> {
   const server = options.testPage ? await serveSources() : await serveBuilt();
@@ -81,6 +83,7 @@ export async function openPage(
   });
   const page = await context.newPage();
   const errors = watchErrors(page);
+  await options.beforeLoad?.(page);
   const url = `http://127.0.0.1:${server.port}/`;
   await page.goto(options.testPage ? `${url}tests/browser/pages/${options.testPage}` : url);
   return {

@@ -28,7 +28,7 @@ export interface DocumentsDeps {
   askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
   showToast(text: string): void;
   addRecent(path: string, name: string, isFile: boolean): void;
-  openFolder(path: string): void;
+  openFolder(path: string): Promise<void>;
 }
 
 export function createDocuments(env: FeatureEnv, live: LiveText, deps: DocumentsDeps) {
@@ -56,6 +56,11 @@ export function createDocuments(env: FeatureEnv, live: LiveText, deps: Documents
     changed: (id: string, change: DocumentChange) => live.changed(id, change),
     showCounts: (next: DocumentCounts) => counts.update(() => next),
     setMode,
+    loadDocument: (path: string) => flows.loadDocument(ctx, path),
+    openFile: (path: string) => flows.openFile(ctx, path),
+    openTab: (path: string) => flows.openTab(ctx, path),
+    /** A click on a file of the tree: its tab, opened when needed. */
+    openTreeFile: (path: string) => run(flows.openTab(ctx, path)),
     selectTab: (path: string) => env.update((s) => ({ ...s, activePath: path })),
     closeTab: (path: string) => flows.closeTab(ctx, path),
     /** Makes the file the window's one document. */

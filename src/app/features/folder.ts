@@ -1,8 +1,10 @@
-// The window's folder and the recent projects. The folder flows (the file
-// tree, opening recents and dropped items) join here; for now the window
-// loads the recent projects for the welcome screen.
+// The window's folder and the recent projects: opening a folder as the
+// window's project, the recent-projects list, opening recent or dropped
+// items, the file tree's actions and the answer to changes on disk.
+import type { OpenDocument } from "../../common/types";
 import type { RecentProject, TreeNode } from "../../common/records";
-import { feature, type FeatureEnv } from "./feature";
+import * as flows from "../folderFlows";
+import { feature, run, type FeatureEnv } from "./feature";
 
 export interface FolderState {
   recents: RecentProject[];
@@ -11,21 +13,56 @@ export interface FolderState {
 
 export const initialFolderState: FolderState = { recents: [], root: null };
 
-export function createFolder(env: FeatureEnv) {
+/** The document flows the folder flows hand over to. */
+export interface FolderDeps {
+  showToast(text: string): void;
+  loadDocument(path: string): Promise<OpenDocument>;
+  openFile(path: string): Promise<void>;
+  openTab(path: string): Promise<void>;
+}
+
+export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
+  const ctx: flows.FolderContext = {
+    bridge: env.backend,
+    state: env.state,
+    update: env.update,
+    showToast: (text) => deps().showToast(text),
+    loadDocument: (path) => deps().loadDocument(path),
+    openFile: (path) => deps().openFile(path),
+    openTab: (path) => deps().openTab(path),
+    now: () => Date.now(),
+    timers: {
+      set: (runLater, ms) => setTimeout(runLater, ms),
+      clear: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+    },
+  };
+  const changes = flows.createChangeHandler(ctx);
   return feature({
-    // Keeping recents, showing a folder and opening recent or dropped items
-    // are the folder flows' work; until they join, these do nothing.
-    addRecent(_path: string, _name: string, _isFile: boolean): void {},
-    openFolder(_path: string): void {},
-    openPaths(_paths: string[]): void {},
+    /** Opens a folder as this window's project; a failure is handed to the caller. */
+    openFolder: (path: string) => flows.openFolder(ctx, path),
+    /** A file by its name, anything else as a folder. */
+    openPath: (path: string) => flows.openPath(ctx, path),
+    addRecent(path: string, name: string, isFile: boolean): void {
+      flows.addRecent(ctx, path, name, isFile).catch(() => undefined);
+    },
+    openRecent: (entry: RecentProject) => run(flows.openRecent(ctx, entry).catch(() => undefined)),
+    openDropped: (paths: string[]) => run(flows.openDropped(ctx, paths).catch(() => undefined)),
+    refreshTree: () => flows.refreshTree(ctx),
+    treeActions: flows.treeActions(ctx),
+    handleFsChanged: changes.handleFsChanged,
+    subscribe: () => [env.backend.listenFsChanged(changes.handleFsChanged)],
     start() {
       let up = true;
       env.backend.loadRecents().then(
         (recents) => up && env.update((s) => ({ ...s, recents })),
         () => undefined,
       );
+      const onFocus = () => run(flows.reloadRecents(ctx).catch(() => undefined));
+      window.addEventListener("focus", onFocus);
       return () => {
         up = false;
+        window.removeEventListener("focus", onFocus);
+        changes.dispose();
       };
     },
   });

@@ -61,7 +61,13 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
   };
 
   const frame = createFrame(env);
-  const folder = createFolder(env);
+  // The folder flows hand documents over to the document flows, which are made just below.
+  const folder = createFolder(env, () => ({
+    showToast: frame.showToast,
+    loadDocument: documents.loadDocument,
+    openFile: documents.openFile,
+    openTab: documents.openTab,
+  }));
   const settings = createSettings(env, { showToast: frame.showToast });
   const documents = createDocuments(env, live, {
     askConfirm: frame.confirm.askConfirm,

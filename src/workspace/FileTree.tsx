@@ -1,0 +1,464 @@
+// The sidebar of a project window: the folder's tree of folders and notes,
+// with folding, selection, inline create and rename, a context menu and
+// moving by drag. It keeps only view state; every change on disk goes
+// through `actions`, whose owner also reloads the tree.
+import {
+  forwardRef,
+  memo,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent as ReactMouseEvent,
+  type ReactNode,
+} from "react";
+import type { TreeNode } from "../common/records";
+import type { FileTreeHandle, TreeActions } from "../common/types";
+import { parentDir } from "../common/paths";
+import { formatShortcut, revealLabel } from "../common/platform";
+import { createStore, useReadable, type Store } from "../common/store";
+import { InlineNameEditor } from "./InlineNameEditor";
+import { NewFolderIcon, NewNoteIcon, TwistyIcon } from "./icons";
+import { acceptedDropTarget, ancestorDirs, selectionFolder } from "./tree";
+import "./tree.css";
+
+export interface FileTreeProps {
+  root: TreeNode;
+  /** The active document's path. */
+  selectedPath: string | null;
+  onSelect: (path: string) => void;
+  actions: TreeActions;
+  /** Shown above the header. */
+  top?: ReactNode;
+}
+
+export type TreeEdit =
+  { kind: "create-file" | "create-dir"; dir: string } | { kind: "rename"; path: string };
+
+export interface TreeMenu {
+  x: number;
+  y: number;
+  node: TreeNode | null;
+}
+
+export interface TreeDrag {
+  path: string;
+  name: string;
+  isDir: boolean;
+  x: number;
+  y: number;
+}
+
+/** A move this far (Euclidean, in pixels) from the mouse-down starts a drag. */
+export const dragThreshold = 5;
+/** Held this long over a closed folder, a drag opens it. */
+export const hoverExpandMs = 600;
+
+export const rowPad = (depth: number) => 6 + 14 * depth;
+
+interface RowHandlers {
+  mouseDown(node: TreeNode, e: ReactMouseEvent): void;
+  click(node: TreeNode): void;
+  contextMenu(node: TreeNode, e: ReactMouseEvent): void;
+  commit(name: string): void;
+  cancel(): void;
+}
+
+/** What every row reads; a new object whenever any of it changes. */
+interface TreeView {
+  expanded: ReadonlySet<string>;
+  selectedPath: string | null;
+  dropTarget: string | null;
+  draggingPath: string | null;
+  edit: TreeEdit | null;
+  handlers: RowHandlers;
+}
+
+const FileRow = memo(function FileRow(props: {
+  node: TreeNode;
+  depth: number;
+  selected: boolean;
+  dragging: boolean;
+  handlers: RowHandlers;
+}) {
+  const { node, handlers } = props;
+  let className = "tree-row";
+  if (props.selected) className += " selected";
+  if (props.dragging) className += " dragging";
+  return (
+    <button
+      type="button"
+      className={className}
+      style={{ paddingLeft: rowPad(props.depth) }}
+      title={node.path}
+      onMouseDown={(e) => handlers.mouseDown(node, e)}
+      onClick={() => handlers.click(node)}
+      onContextMenu={(e) => handlers.contextMenu(node, e)}
+    >
+      <span className="spacer" />
+      <span className="tree-label">{node.name}</span>
+    </button>
+  );
+});
+
+function CreateRow({ edit, depth, view }: { edit: TreeEdit; depth: number; view: TreeView }) {
+  const note = edit.kind === "create-file";
+  return (
+    <InlineNameEditor
+      initial={note ? "Untitled.md" : "New Folder"}
+      selectStem
+      pad={rowPad(depth)}
+      onCommit={view.handlers.commit}
+      onCancel={view.handlers.cancel}
+    />
+  );
+}
+
+const Branch = memo(function Branch(props: {
+  nodes: readonly TreeNode[];
+  depth: number;
+  view: TreeView;
+}) {
+  const { depth, view } = props;
+  return (
+    <>
+      {props.nodes.map((node) =>
+        node.dir ? (
+          <DirGroup key={node.path} node={node} depth={depth} view={view} />
+        ) : view.edit?.kind === "rename" && view.edit.path === node.path ? (
+          <InlineNameEditor
+            key={node.path}
+            initial={node.name}
+            selectStem
+            pad={rowPad(depth)}
+            onCommit={view.handlers.commit}
+            onCancel={view.handlers.cancel}
+          />
+        ) : (
+          <FileRow
+            key={node.path}
+            node={node}
+            depth={depth}
+            selected={node.path === view.selectedPath}
+            dragging={node.path === view.draggingPath}
+            handlers={view.handlers}
+          />
+        ),
+      )}
+    </>
+  );
+});
+
+const DirGroup = memo(function DirGroup(props: { node: TreeNode; depth: number; view: TreeView }) {
+  const { node, depth, view } = props;
+  const { edit, handlers } = view;
+  const open = view.expanded.has(node.path);
+  const createHere = edit && edit.kind !== "rename" && edit.dir === node.path ? edit : null;
+  let className = "tree-row dir";
+  if (view.dropTarget === node.path) className += " drop-target";
+  if (view.draggingPath === node.path) className += " dragging";
+  return (
+    <div className="tree-group">
+      {edit?.kind === "rename" && edit.path === node.path ? (
+        <InlineNameEditor
+          initial={node.name}
+          selectStem={false}
+          pad={rowPad(depth)}
+          onCommit={handlers.commit}
+          onCancel={handlers.cancel}
+        />
+      ) : (
+        <button
+          type="button"
+          className={className}
+          style={{ paddingLeft: rowPad(depth) }}
+          data-drop-dir={node.path}
+          title={node.path}
+          onMouseDown={(e) => handlers.mouseDown(node, e)}
+          onClick={() => handlers.click(node)}
+          onContextMenu={(e) => handlers.contextMenu(node, e)}
+        >
+          <TwistyIcon open={open} />
+          <span className="tree-label">{node.name}</span>
+        </button>
+      )}
+      {(open || createHere) && (
+        <>
+          {createHere && <CreateRow edit={createHere} depth={depth + 1} view={view} />}
+          {open && <Branch nodes={node.children ?? []} depth={depth + 1} view={view} />}
+        </>
+      )}
+    </div>
+  );
+});
+
+/** The dragged item's name, following the pointer; only it renders as the pointer moves. */
+function DragGhost({ drag }: { drag: Store<TreeDrag | null> }) {
+  const d = useReadable(drag);
+  if (!d) return null;
+  return (
+    <div className="drag-ghost" style={{ left: d.x + 12, top: d.y + 8 }}>
+      {d.name}
+    </div>
+  );
+}
+
+function withAncestors(expanded: ReadonlySet<string>, root: TreeNode, path: string | null) {
+  const add = [root.path, ...((path !== null && ancestorDirs(root, path)) || [])];
+  if (add.every((p) => expanded.has(p))) return expanded;
+  return new Set([...expanded, ...add]);
+}
+
+export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileTree(props, ref) {
+  const { root, selectedPath, onSelect, actions } = props;
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(() =>
+    withAncestors(new Set(), root, selectedPath),
+  );
+  const [edit, setEdit] = useState<TreeEdit | null>(null);
+  const [menu, setMenu] = useState<TreeMenu | null>(null);
+  const [dragging, setDragging] = useState<string | null>(null);
+  const [dropTarget, setDropTarget] = useState<string | null>(null);
+  const drag = useMemo(() => createStore<TreeDrag | null>(null), []);
+
+  // What the window-wide listeners and the stable row handlers read.
+  const live = useRef({ root, selectedPath, onSelect, actions, edit, dropTarget });
+  live.current = { root, selectedPath, onSelect, actions, edit, dropTarget };
+  const armed = useRef<{ node: TreeNode; x: number; y: number } | null>(null);
+  const swallowClick = useRef(false);
+  const hoverTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useEffect(() => {
+    setExpanded((e) => withAncestors(e, root, selectedPath));
+  }, [root, selectedPath]);
+
+  const startCreate = useCallback((kind: "create-file" | "create-dir", dir: string) => {
+    setExpanded((e) => (e.has(dir) ? e : new Set([...e, dir])));
+    setMenu(null);
+    setEdit({ kind, dir });
+  }, []);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      newNote: () => {
+        const { root, selectedPath } = live.current;
+        startCreate("create-file", selectionFolder(root, selectedPath));
+      },
+      newFolder: () => {
+        const { root, selectedPath } = live.current;
+        startCreate("create-dir", selectionFolder(root, selectedPath));
+      },
+    }),
+    [startCreate],
+  );
+
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      mouseDown(node, e) {
+        if (e.button === 0) armed.current = { node, x: e.clientX, y: e.clientY };
+      },
+      click(node) {
+        if (swallowClick.current) return;
+        if (!node.dir) live.current.onSelect(node.path);
+        else
+          setExpanded((e) => {
+            const next = new Set(e);
+            if (!next.delete(node.path)) next.add(node.path);
+            return next;
+          });
+      },
+      contextMenu(node, e) {
+        e.preventDefault();
+        e.stopPropagation();
+        setMenu({ x: e.clientX, y: e.clientY, node });
+      },
+      commit(name) {
+        const { edit, actions } = live.current;
+        setEdit(null);
+        if (!edit) return;
+        if (edit.kind === "rename") void actions.onRename(edit.path, name);
+        else if (edit.kind === "create-file") void actions.onCreateFile(edit.dir, name);
+        else void actions.onCreateDir(edit.dir, name);
+      },
+      cancel: () => setEdit(null),
+    }),
+    [],
+  );
+
+  // Dragging is watched on the whole window for the tree's lifetime.
+  useEffect(() => {
+    const stopHover = () => {
+      if (hoverTimer.current !== null) clearTimeout(hoverTimer.current);
+      hoverTimer.current = null;
+    };
+    const onMove = (e: MouseEvent) => {
+      const start = armed.current;
+      if (!start) return;
+      const current = drag.get();
+      if (!current) {
+        if (Math.hypot(e.clientX - start.x, e.clientY - start.y) < dragThreshold) return;
+        const { node } = start;
+        drag.update(() => ({
+          path: node.path,
+          name: node.name,
+          isDir: node.dir,
+          x: e.clientX,
+          y: e.clientY,
+        }));
+        setDragging(node.path);
+        swallowClick.current = true;
+        return;
+      }
+      drag.update(() => ({ ...current, x: e.clientX, y: e.clientY }));
+      const over = document.elementFromPoint(e.clientX, e.clientY)?.closest("[data-drop-dir]");
+      const target = acceptedDropTarget(current.path, over?.getAttribute("data-drop-dir") ?? null);
+      if (target === live.current.dropTarget) return;
+      stopHover();
+      if (target !== null)
+        hoverTimer.current = setTimeout(() => {
+          hoverTimer.current = null;
+          setExpanded((x) => (x.has(target) ? x : new Set([...x, target])));
+        }, hoverExpandMs);
+      live.current.dropTarget = target;
+      setDropTarget(target);
+    };
+    const onUp = () => {
+      const current = drag.get();
+      const target = live.current.dropTarget;
+      armed.current = null;
+      stopHover();
+      drag.update(() => null);
+      setDragging(null);
+      setDropTarget(null);
+      live.current.dropTarget = null;
+      if (current && target !== null) void live.current.actions.onMove(current.path, target);
+      if (swallowClick.current) setTimeout(() => (swallowClick.current = false), 0);
+    };
+    window.addEventListener("mousemove", onMove);
+    window.addEventListener("mouseup", onUp);
+    return () => {
+      window.removeEventListener("mousemove", onMove);
+      window.removeEventListener("mouseup", onUp);
+      stopHover();
+    };
+  }, [drag]);
+
+  // The context menu closes on a mouse-down elsewhere, Escape, or the window losing focus.
+  useEffect(() => {
+    if (!menu) return;
+    const close = () => setMenu(null);
+    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
+    window.addEventListener("mousedown", close);
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("blur", close);
+    return () => {
+      window.removeEventListener("mousedown", close);
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("blur", close);
+    };
+  }, [menu]);
+
+  const view = useMemo<TreeView>(
+    () => ({ expanded, selectedPath, dropTarget, draggingPath: dragging, edit, handlers }),
+    [expanded, selectedPath, dropTarget, dragging, edit, handlers],
+  );
+
+  const menuFolder = (node: TreeNode | null) =>
+    node === null ? root.path : node.dir ? node.path : parentDir(node.path);
+  const choose = (action: () => void) => () => {
+    setMenu(null);
+    action();
+  };
+  const rootCreate = edit && edit.kind !== "rename" && edit.dir === root.path ? edit : null;
+
+  return (
+    <div
+      className={dragging !== null ? "sidebar is-dragging" : "sidebar"}
+      onContextMenu={(e) => {
+        e.preventDefault();
+        setMenu({ x: e.clientX, y: e.clientY, node: null });
+      }}
+    >
+      {props.top}
+      <div
+        className={dropTarget === root.path ? "sidebar-header drop-target" : "sidebar-header"}
+        data-drop-dir={root.path}
+      >
+        <span className="sidebar-title" title={root.path}>
+          {root.name}
+        </span>
+        <span className="sidebar-tools">
+          <button
+            type="button"
+            className="icon-btn small"
+            title={`New note (${formatShortcut("Mod+N")})`}
+            onClick={() => startCreate("create-file", selectionFolder(root, selectedPath))}
+          >
+            <NewNoteIcon />
+          </button>
+          <button
+            type="button"
+            className="icon-btn small"
+            title={`New folder (${formatShortcut("Shift+Mod+N")})`}
+            onClick={() => startCreate("create-dir", selectionFolder(root, selectedPath))}
+          >
+            <NewFolderIcon />
+          </button>
+        </span>
+      </div>
+      <div className="tree" data-drop-dir={root.path}>
+        {rootCreate && <CreateRow edit={rootCreate} depth={0} view={view} />}
+        <Branch nodes={root.children ?? []} depth={0} view={view} />
+      </div>
+      <DragGhost drag={drag} />
+      {menu && (
+        <div
+          className="context-menu"
+          role="menu"
+          style={{ left: menu.x, top: menu.y }}
+          onMouseDown={(e) => e.stopPropagation()}
+          onContextMenu={(e) => {
+            e.preventDefault();
+            e.stopPropagation();
+          }}
+        >
+          <button
+            type="button"
+            role="menuitem"
+            onClick={choose(() => startCreate("create-file", menuFolder(menu.node)))}
+          >
+            New Note
+          </button>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={choose(() => startCreate("create-dir", menuFolder(menu.node)))}
+          >
+            New Folder
+          </button>
+          {menu.node && (
+            <>
+              <div className="context-sep" />
+              <button
+                type="button"
+                role="menuitem"
+                onClick={choose(() => setEdit({ kind: "rename", path: menu.node!.path }))}
+              >
+                Rename
+              </button>
+              <button
+                type="button"
+                role="menuitem"
+                onClick={choose(() => void actions.onReveal(menu.node!.path))}
+              >
+                {revealLabel}
+              </button>
+            </>
+          )}
+        </div>
+      )}
+    </div>
+  );
+});
