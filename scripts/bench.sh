@@ -19,7 +19,7 @@ echo "== start-up and memory, against a bare WebKitGTK program"
 xvfb node bench/startup.mjs build 9
 echo "== read_file and save_file of a 20 MB note, against cat and a copy flushed to disk"
 ./build/tavro_bench
-echo "== in the real program: typing in a 1 MB, 20,000-line note against a 1 KB note; the converter on a 1 MB note against one split and join"
+echo "== in the real program: typing in a 1 MB, 20,000-line note against a 1 KB note; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find"
 xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
 echo "== the editor alone in headless Chromium: typing in a 1 MB, 20,000-line note against a 1 KB note"
 node bench/editor.mjs 7

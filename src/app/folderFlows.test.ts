@@ -175,6 +175,17 @@ describe("opening a folder", () => {
     expect(w.h.state.root?.path).toBe("/p/sub");
   });
 
+  test("focus reloads the recents only while the window shows nothing", async () => {
+    const w = project();
+    w.h.stored = [{ path: "/x", name: "x", isFile: false, openedAt: 1 }];
+    await flows.reloadRecents(w.ctx);
+    expect(w.h.state.recents.map((r) => r.path)).toEqual(["/x"]);
+    await w.ctx.openFile("/p/README.md");
+    w.h.stored = [];
+    await flows.reloadRecents(w.ctx);
+    expect(w.h.state.recents.map((r) => r.path)).toEqual(["/x"]);
+  });
+
   test.each([
     [["/p/README.md", "/p/sub"], "readFile /p/README.md"],
     [["/p/sub"], "readDirTree /p/sub"],

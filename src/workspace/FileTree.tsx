@@ -56,6 +56,12 @@ export const dragThreshold = 5;
 /** Held this long over a closed folder, a drag opens it. */
 export const hoverExpandMs = 600;
 
+/** The header's tools: what each starts in the selection's folder. */
+const tools = [
+  ["create-file", `New note (${formatShortcut("Mod+N")})`, NewNoteIcon],
+  ["create-dir", `New folder (${formatShortcut("Shift+Mod+N")})`, NewFolderIcon],
+] as const;
+
 export const rowPad = (depth: number) => 6 + 14 * depth;
 
 interface RowHandlers {
@@ -367,10 +373,18 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
 
   const menuFolder = (node: TreeNode | null) =>
     node === null ? root.path : node.dir ? node.path : parentDir(node.path);
-  const choose = (action: () => void) => () => {
-    setMenu(null);
-    action();
-  };
+  const menuItem = (label: string, action: () => void) => (
+    <button
+      type="button"
+      role="menuitem"
+      onClick={() => {
+        setMenu(null);
+        action();
+      }}
+    >
+      {label}
+    </button>
+  );
   const rootCreate = edit && edit.kind !== "rename" && edit.dir === root.path ? edit : null;
 
   return (
@@ -390,22 +404,17 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
           {root.name}
         </span>
         <span className="sidebar-tools">
-          <button
-            type="button"
-            className="icon-btn small"
-            title={`New note (${formatShortcut("Mod+N")})`}
-            onClick={() => startCreate("create-file", selectionFolder(root, selectedPath))}
-          >
-            <NewNoteIcon />
-          </button>
-          <button
-            type="button"
-            className="icon-btn small"
-            title={`New folder (${formatShortcut("Shift+Mod+N")})`}
-            onClick={() => startCreate("create-dir", selectionFolder(root, selectedPath))}
-          >
-            <NewFolderIcon />
-          </button>
+          {tools.map(([kind, title, Icon]) => (
+            <button
+              key={kind}
+              type="button"
+              className="icon-btn small"
+              title={title}
+              onClick={() => startCreate(kind, selectionFolder(root, selectedPath))}
+            >
+              <Icon />
+            </button>
+          ))}
         </span>
       </div>
       <div className="tree" data-drop-dir={root.path}>
@@ -424,37 +433,13 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
             e.stopPropagation();
           }}
         >
-          <button
-            type="button"
-            role="menuitem"
-            onClick={choose(() => startCreate("create-file", menuFolder(menu.node)))}
-          >
-            New Note
-          </button>
-          <button
-            type="button"
-            role="menuitem"
-            onClick={choose(() => startCreate("create-dir", menuFolder(menu.node)))}
-          >
-            New Folder
-          </button>
+          {menuItem("New Note", () => startCreate("create-file", menuFolder(menu.node)))}
+          {menuItem("New Folder", () => startCreate("create-dir", menuFolder(menu.node)))}
           {menu.node && (
             <>
               <div className="context-sep" />
-              <button
-                type="button"
-                role="menuitem"
-                onClick={choose(() => setEdit({ kind: "rename", path: menu.node!.path }))}
-              >
-                Rename
-              </button>
-              <button
-                type="button"
-                role="menuitem"
-                onClick={choose(() => void actions.onReveal(menu.node!.path))}
-              >
-                {revealLabel}
-              </button>
+              {menuItem("Rename", () => setEdit({ kind: "rename", path: menu.node!.path }))}
+              {menuItem(revealLabel, () => void actions.onReveal(menu.node!.path))}
             </>
           )}
         </div>

@@ -58,6 +58,12 @@ function CountedStatusBar({
   return <StatusBar words={words} lines={lines} {...props} />;
 }
 
+const SidebarButton = ({ title, onClick }: { title: string; onClick: () => void }) => (
+  <button type="button" className="icon-btn" title={title} onClick={onClick}>
+    <SidebarIcon />
+  </button>
+);
+
 /** The window of a folder project or of a single file: tabs or title, editor, status bar. */
 export function WorkspaceLayout(props: WorkspaceLayoutProps) {
   const { root, activeDoc, mode, textWidth } = props;
@@ -119,14 +125,7 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
             top={
               <div className="sidebar-top" {...dragRegion}>
                 <TrafficLights />
-                <button
-                  type="button"
-                  className="icon-btn"
-                  title="Hide sidebar"
-                  onClick={props.onToggleSidebar}
-                >
-                  <SidebarIcon />
-                </button>
+                <SidebarButton title="Hide sidebar" onClick={props.onToggleSidebar} />
               </div>
             }
           />
@@ -135,14 +134,7 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
           <div className="tabs" {...dragRegion}>
             {props.sidebarCollapsed && (
               <div className="tabs-toggle">
-                <button
-                  type="button"
-                  className="icon-btn"
-                  title="Show sidebar"
-                  onClick={props.onToggleSidebar}
-                >
-                  <SidebarIcon />
-                </button>
+                <SidebarButton title="Show sidebar" onClick={props.onToggleSidebar} />
               </div>
             )}
             <TabStrip

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 // Line icons of the window views, drawn in the current text colour.
 
 export function RecentFolderIcon({ accent }: { accent: boolean }) {
@@ -66,54 +67,42 @@ export function SidebarIcon() {
   );
 }
 
+/** A line icon of the tree's strokes, drawn in the current text colour. */
+function LineIcon(props: { size: number; className?: string; children: ReactNode }) {
+  const { size } = props;
+  return (
+    <svg
+      className={props.className}
+      width={size}
+      height={size}
+      viewBox={`0 0 ${size} ${size}`}
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.2"
+      aria-hidden="true"
+    >
+      {props.children}
+    </svg>
+  );
+}
+
 /** The disclosure arrow of a folder row, turned down while the folder is open. */
-export function TwistyIcon({ open }: { open: boolean }) {
-  return (
-    <svg
-      className={open ? "twisty open" : "twisty"}
-      width="8"
-      height="8"
-      viewBox="0 0 8 8"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.3"
-      aria-hidden="true"
-    >
-      <path d="M2.5 1 5.5 4l-3 3" />
-    </svg>
-  );
-}
+export const TwistyIcon = ({ open }: { open: boolean }) => (
+  <LineIcon size={8} className={open ? "twisty open" : "twisty"}>
+    <path d="M2.5 1 5.5 4l-3 3" />
+  </LineIcon>
+);
 
-export function NewNoteIcon() {
-  return (
-    <svg
-      width="14"
-      height="14"
-      viewBox="0 0 14 14"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.2"
-      aria-hidden="true"
-    >
-      <path d="M8.5 1.5h-5.5v11h8v-8z" />
-      <path d="M8.5 1.5v3h3M7 6.5v4M5 8.5h4" />
-    </svg>
-  );
-}
+export const NewNoteIcon = () => (
+  <LineIcon size={14}>
+    <path d="M8.5 1.5h-5.5v11h8v-8z" />
+    <path d="M8.5 1.5v3h3M7 6.5v4M5 8.5h4" />
+  </LineIcon>
+);
 
-export function NewFolderIcon() {
-  return (
-    <svg
-      width="14"
-      height="14"
-      viewBox="0 0 14 14"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.2"
-      aria-hidden="true"
-    >
-      <path d="M1.5 3a1 1 0 0 1 1-1h3l1.3 1.5h4.7a1 1 0 0 1 1 1v6.5a1 1 0 0 1-1 1h-9a1 1 0 0 1-1-1z" />
-      <path d="M7 6v4M5 8h4" />
-    </svg>
-  );
-}
+export const NewFolderIcon = () => (
+  <LineIcon size={14}>
+    <path d="M1.5 3a1 1 0 0 1 1-1h3l1.3 1.5h4.7a1 1 0 0 1 1 1v6.5a1 1 0 0 1-1 1h-9a1 1 0 0 1-1-1z" />
+    <path d="M7 6v4M5 8h4" />
+  </LineIcon>
+);

@@ -1,0 +1,193 @@
+// A folder as a project on the real program: opened through the folder
+// chooser, worked on in the file tree, followed as it changes on disk, and
+// found again in the recent projects after a restart.
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session } from "./webdriver";
+import { keys, typeText, waitForWindow, windowIds } from "./xdo";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Answers the folder chooser with a typed path. Keys can be lost while the
+ * chooser is still settling under load, so the path is typed again, in full,
+ * until the chooser closes.
+ */
+async function chooseFolder(path: string) {
+  const chooser = await waitForWindow("^Open Folder$");
+  for (let attempt = 0; attempt < 4 && windowIds("^Open Folder$").length > 0; attempt++) {
+    await sleep(500);
+    try {
+      keys(chooser, "ctrl+l", "ctrl+a");
+      typeText(chooser, path);
+      await sleep(400);
+      for (let i = 0; i < 3 && windowIds("^Open Folder$").length > 0; i++) {
+        keys(chooser, "Return");
+        await sleep(600);
+      }
+    } catch {
+      // The chooser went away between the look and the key: it was answered.
+    }
+  }
+  expect(windowIds("^Open Folder$")).toEqual([]);
+}
+
+const rowSelector = (name: string) =>
+  `[...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-label')?.textContent === ${JSON.stringify(name)})`;
+
+describe("a folder as a project on the real program", () => {
+  let session: Session;
+  let home: string;
+  let project: string;
+  let win: string;
+  const env = () => ({ HOME: home, XDG_CONFIG_HOME: join(home, "config") });
+
+  /** The middle of a tree row, as the web view's element for pointer actions. */
+  async function element(name: string): Promise<Record<string, string>> {
+    await session.waitFor(`!!${rowSelector(name)}`);
+    return session.execute(`return ${rowSelector(name)};`);
+  }
+
+  async function pointer(actions: unknown[]) {
+    await session.command("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+    });
+    await session.command("DELETE", "/actions");
+  }
+
+  const rightClick = async (name: string) =>
+    pointer([
+      { type: "pointerMove", origin: await element(name), x: 0, y: 0 },
+      { type: "pointerDown", button: 2 },
+      { type: "pointerUp", button: 2 },
+    ]);
+
+  async function menuItem(label: string) {
+    await session.waitFor(
+      `[...document.querySelectorAll('[role=menuitem]')].some((b) => b.textContent === ${JSON.stringify(label)})`,
+    );
+    await session.execute(
+      `[...document.querySelectorAll('[role=menuitem]')].find((b) => b.textContent === arguments[0]).click();`,
+      [label],
+    );
+  }
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    project = join(home, "garden");
+    mkdirSync(join(project, "beds"), { recursive: true });
+    mkdirSync(join(project, "archive"));
+    writeFileSync(join(project, "beds", "roses.md"), "# Roses\n\nPrune in March.\n");
+    writeFileSync(join(project, "tools.md"), "# Tools\n");
+    session = await Session.start([], env());
+    win = await waitForWindow("^Tavro$");
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it("opens the folder from the chooser: the tree shows it and its first note opens", async () => {
+    await session.waitFor("!!document.querySelector('.welcome')");
+    keys(win, "ctrl+shift+o");
+    await chooseFolder(project);
+    await session.waitFor("document.title === 'roses.md — Tavro'");
+    expect(
+      await session.execute("return document.querySelector('.sidebar-title').textContent;"),
+    ).toBe("garden");
+    expect(
+      await session.execute(
+        "return [...document.querySelectorAll('.tree-label')].map((l) => l.textContent);",
+      ),
+    ).toEqual(["archive", "beds", "roses.md", "tools.md"]);
+    // The folder is watched as the window's project.
+    await session.invoke("set_watch", { root: project, files: [] });
+  });
+
+  it("creates a note from the context menu, renames it, and drags it into a subfolder", async () => {
+    await rightClick("tools.md");
+    await menuItem("New Note");
+    await session.waitFor("document.activeElement?.classList.contains('tree-input')");
+    typeText(win, "idea");
+    keys(win, "Return");
+    await session.waitFor("document.title === 'idea.md — Tavro'");
+    expect(existsSync(join(project, "idea.md"))).toBe(true);
+
+    await rightClick("idea.md");
+    await menuItem("Rename");
+    await session.waitFor("document.activeElement?.classList.contains('tree-input')");
+    typeText(win, "plan");
+    keys(win, "Return");
+    await session.waitFor("document.title === 'plan.md — Tavro'");
+    expect(existsSync(join(project, "idea.md"))).toBe(false);
+    expect(existsSync(join(project, "plan.md"))).toBe(true);
+
+    const from = await element("plan.md");
+    const to = await element("archive");
+    await pointer([
+      { type: "pointerMove", origin: from, x: 0, y: 0 },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerMove", origin: from, x: 0, y: 8, duration: 100 },
+      { type: "pointerMove", origin: to, x: 0, y: 0, duration: 200 },
+      { type: "pause", duration: 150 },
+      { type: "pointerUp", button: 0 },
+    ]);
+    await session.waitFor(
+      `document.querySelector('.tab.active')?.textContent.includes('plan.md') && !!document.querySelector('[title=${JSON.stringify(join(project, "archive", "plan.md"))}]')`,
+    );
+    expect(existsSync(join(project, "archive", "plan.md"))).toBe(true);
+    expect(existsSync(join(project, "plan.md"))).toBe(false);
+  });
+
+  it("follows the disk: a new note appears, an open clean note updates, an edited one is marked", async () => {
+    writeFileSync(join(project, "outside.md"), "");
+    await session.waitFor(`!!${rowSelector("outside.md")}`);
+
+    writeFileSync(join(project, "archive", "plan.md"), "# Plan\n\nfrom outside\n");
+    await session.waitFor(
+      "document.querySelector('.cm-content')?.textContent.includes('from outside')",
+    );
+
+    await session.execute("document.querySelector('.cm-content').focus();");
+    typeText(win, "typed ");
+    await session.waitFor("document.title === '• plan.md — Tavro'");
+    writeFileSync(join(project, "archive", "plan.md"), "# Plan\n\nagain from outside\n");
+    await session.waitFor(
+      "document.querySelector('.status-left')?.textContent === 'Changed on disk — Ctrl+S to resolve'",
+    );
+    expect(
+      await session.execute("return document.querySelector('.cm-content').textContent;"),
+    ).toContain("typed");
+  });
+
+  it("shows the project window in light and dark", async () => {
+    writeFileSync(join(tmpdir(), "tavro-project-light.png"), await session.screenshot());
+    await session.invoke("save_settings", {
+      settings: { theme: "dark", developerMode: false, zoom: 1, textWidth: "narrow" },
+    });
+    await session.waitFor("document.documentElement.getAttribute('data-theme') === 'dark'");
+    await sleep(300);
+    writeFileSync(join(tmpdir(), "tavro-project-dark.png"), await session.screenshot());
+    await session.invoke("save_settings", {
+      settings: { theme: "system", developerMode: false, zoom: 1, textWidth: "narrow" },
+    });
+  });
+
+  it("lists the folder in the recent projects after a restart, and opens it from there", async () => {
+    await session.stop();
+    const recents = JSON.parse(
+      readFileSync(join(home, "config", "org.tavro.tavro", "recents.json"), "utf8"),
+    );
+    expect(recents[0]).toMatchObject({ path: project, name: "garden", isFile: false });
+    session = await Session.start([], env());
+    await session.waitFor("!!document.querySelector('.recent.first')");
+    expect(
+      await session.execute(
+        "return document.querySelector('.recent.first .recent-name').textContent;",
+      ),
+    ).toBe("garden");
+    await session.execute("document.querySelector('.recent.first').click();");
+    await session.waitFor("document.querySelector('.sidebar-title')?.textContent === 'garden'");
+  });
+});
