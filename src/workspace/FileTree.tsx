@@ -66,7 +66,7 @@ export const rowPad = (depth: number) => 6 + 14 * depth;
 
 interface RowHandlers {
   mouseDown(node: TreeNode, e: ReactMouseEvent): void;
-  click(node: TreeNode): void;
+  click(node: TreeNode, e: ReactMouseEvent): void;
   contextMenu(node: TreeNode, e: ReactMouseEvent): void;
   commit(name: string): void;
   cancel(): void;
@@ -100,7 +100,7 @@ const FileRow = memo(function FileRow(props: {
       style={{ paddingLeft: rowPad(props.depth) }}
       title={node.path}
       onMouseDown={(e) => handlers.mouseDown(node, e)}
-      onClick={() => handlers.click(node)}
+      onClick={(e) => handlers.click(node, e)}
       onContextMenu={(e) => handlers.contextMenu(node, e)}
     >
       <span className="spacer" />
@@ -183,7 +183,7 @@ const DirGroup = memo(function DirGroup(props: { node: TreeNode; depth: number; 
           data-drop-dir={node.path}
           title={node.path}
           onMouseDown={(e) => handlers.mouseDown(node, e)}
-          onClick={() => handlers.click(node)}
+          onClick={(e) => handlers.click(node, e)}
           onContextMenu={(e) => handlers.contextMenu(node, e)}
         >
           <TwistyIcon open={open} />
@@ -265,8 +265,9 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
       mouseDown(node, e) {
         if (e.button === 0) armed.current = { node, x: e.clientX, y: e.clientY };
       },
-      click(node) {
-        if (swallowClick.current) return;
+      click(node, e) {
+        // The click that ends a drag, and clicks of other buttons, do nothing.
+        if (swallowClick.current || e.button !== 0) return;
         if (!node.dir) live.current.onSelect(node.path);
         else
           setExpanded((e) => {

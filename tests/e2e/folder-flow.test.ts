@@ -1,6 +1,7 @@
 // A folder as a project on the real program: opened through the folder
 // chooser, worked on in the file tree, followed as it changes on disk, and
 // found again in the recent projects after a restart.
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -11,22 +12,31 @@ import { keys, typeText, waitForWindow, windowIds } from "./xdo";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /**
- * Answers the folder chooser with a typed path. Keys can be lost while the
- * chooser is still settling under load, so the path is typed again, in full,
- * until the chooser closes.
+ * Answers the folder chooser with a typed path. The chooser starts on its
+ * recent files, where a typed folder cannot be chosen, so it is first sent
+ * to the home folder (Alt+Home); the inline completion that follows a typed
+ * folder name is deleted before Return. Keys can be lost while the chooser
+ * is still settling under load, so the path is typed again, in full, until
+ * the chooser closes.
  */
-async function chooseFolder(path: string) {
-  const chooser = await waitForWindow("^Open Folder$");
+async function chooseFolder(win: string, path: string) {
+  // The shortcut is pressed again when no chooser came of it.
+  let chooser: string | undefined;
+  for (let press = 0; press < 3 && !chooser; press++) {
+    keys(win, "ctrl+shift+o");
+    chooser = await waitForWindow("^Open Folder$", 8000).catch(() => undefined);
+  }
+  if (!chooser) throw new Error("no folder chooser");
   for (let attempt = 0; attempt < 4 && windowIds("^Open Folder$").length > 0; attempt++) {
     await sleep(500);
     try {
+      keys(chooser, "alt+Home");
+      await sleep(300);
       keys(chooser, "ctrl+l", "ctrl+a");
       typeText(chooser, path);
       await sleep(400);
-      for (let i = 0; i < 3 && windowIds("^Open Folder$").length > 0; i++) {
-        keys(chooser, "Return");
-        await sleep(600);
-      }
+      keys(chooser, "Delete", "Return");
+      await sleep(800);
     } catch {
       // The chooser went away between the look and the key: it was answered.
     }
@@ -64,6 +74,17 @@ describe("a folder as a project on the real program", () => {
       { type: "pointerUp", button: 2 },
     ]);
 
+  /**
+   * Types a name into the tree's inline editor, which holds the keyboard
+   * focus, and commits it once the editor shows it.
+   */
+  async function typeName(name: string, shown: string) {
+    await session.waitFor("document.activeElement?.classList.contains('tree-input')");
+    execFileSync("xdotool", ["type", "--delay", "15", "--", name]);
+    await session.waitFor(`document.activeElement?.value === ${JSON.stringify(shown)}`);
+    execFileSync("xdotool", ["key", "Return"]);
+  }
+
   async function menuItem(label: string) {
     await session.waitFor(
       `[...document.querySelectorAll('[role=menuitem]')].some((b) => b.textContent === ${JSON.stringify(label)})`,
@@ -90,8 +111,7 @@ describe("a folder as a project on the real program", () => {
 
   it("opens the folder from the chooser: the tree shows it and its first note opens", async () => {
     await session.waitFor("!!document.querySelector('.welcome')");
-    keys(win, "ctrl+shift+o");
-    await chooseFolder(project);
+    await chooseFolder(win, project);
     await session.waitFor("document.title === 'roses.md — Tavro'");
     expect(
       await session.execute("return document.querySelector('.sidebar-title').textContent;"),
@@ -106,19 +126,19 @@ describe("a folder as a project on the real program", () => {
   });
 
   it("creates a note from the context menu, renames it, and drags it into a subfolder", async () => {
+    // The keyboard goes to the program's window (the closed chooser may have
+    // left it nowhere); focused before any inline editor exists, so that
+    // nothing of this takes the editor's focus away.
+    keys(win);
     await rightClick("tools.md");
     await menuItem("New Note");
-    await session.waitFor("document.activeElement?.classList.contains('tree-input')");
-    typeText(win, "idea");
-    keys(win, "Return");
+    await typeName("idea", "idea.md");
     await session.waitFor("document.title === 'idea.md — Tavro'");
     expect(existsSync(join(project, "idea.md"))).toBe(true);
 
     await rightClick("idea.md");
     await menuItem("Rename");
-    await session.waitFor("document.activeElement?.classList.contains('tree-input')");
-    typeText(win, "plan");
-    keys(win, "Return");
+    await typeName("plan", "plan.md");
     await session.waitFor("document.title === 'plan.md — Tavro'");
     expect(existsSync(join(project, "idea.md"))).toBe(false);
     expect(existsSync(join(project, "plan.md"))).toBe(true);
