@@ -130,18 +130,20 @@ describe("a folder as a project on the real program", () => {
     // left it nowhere); focused before any inline editor exists, so that
     // nothing of this takes the editor's focus away.
     keys(win);
-    await rightClick("tools.md");
+    // On the open note: the driver's right button also clicks, which only
+    // selects what is already selected.
+    await rightClick("roses.md");
     await menuItem("New Note");
     await typeName("idea", "idea.md");
     await session.waitFor("document.title === 'idea.md — Tavro'");
-    expect(existsSync(join(project, "idea.md"))).toBe(true);
+    expect(existsSync(join(project, "beds", "idea.md"))).toBe(true);
 
     await rightClick("idea.md");
     await menuItem("Rename");
     await typeName("plan", "plan.md");
     await session.waitFor("document.title === 'plan.md — Tavro'");
-    expect(existsSync(join(project, "idea.md"))).toBe(false);
-    expect(existsSync(join(project, "plan.md"))).toBe(true);
+    expect(existsSync(join(project, "beds", "idea.md"))).toBe(false);
+    expect(existsSync(join(project, "beds", "plan.md"))).toBe(true);
 
     const from = await element("plan.md");
     const to = await element("archive");
@@ -157,7 +159,7 @@ describe("a folder as a project on the real program", () => {
       `document.querySelector('.tab.active')?.textContent.includes('plan.md') && !!document.querySelector('[title=${JSON.stringify(join(project, "archive", "plan.md"))}]')`,
     );
     expect(existsSync(join(project, "archive", "plan.md"))).toBe(true);
-    expect(existsSync(join(project, "plan.md"))).toBe(false);
+    expect(existsSync(join(project, "beds", "plan.md"))).toBe(false);
   });
 
   it("follows the disk: a new note appears, an open clean note updates, an edited one is marked", async () => {

@@ -82,7 +82,7 @@ describe("the program's page", () => {
       const done = arguments[0];
       window.webkit.messageHandlers.tavro
         .postMessage({ key: "0".repeat(64), cmd: "shell:window_set_title", args: { title: "hijacked" } })
-        .then((reply) => done({ reply, title: document.title }), (e) => done({ thrown: String(e) }));`);
+        .then((text) => done({ reply: JSON.parse(text), title: document.title }), (e) => done({ thrown: String(e) }));`);
     expect(answer).toEqual({ reply: { ok: false, error: "invalid key" }, title: "Tavro" });
   });
 

@@ -14,7 +14,8 @@ std::string page_script(const std::string& key) {
   const listeners = new Map();
   let nextId = 1;
   const invoke = (cmd, args) =>
-    channel.postMessage({ key, cmd: String(cmd), args: args == null ? {} : args }).then((reply) => {
+    channel.postMessage({ key, cmd: String(cmd), args: args == null ? {} : args }).then((text) => {
+      const reply = typeof text === "string" ? JSON.parse(text) : null;
       if (reply && reply.ok === true) return reply.value;
       throw reply && typeof reply.error === "string" ? reply.error : "no answer";
     });

@@ -66,7 +66,10 @@ void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMes
   Responder responder([&main, slot](Answer answer) mutable {
     const std::string text = envelope_text(std::move(answer));
     main.run([&] {
-      const auto result = adopt(jsc_value_new_from_json(slot->js.get(), text.c_str()));
+      // The answer travels as its JSON text, which the page's script parses:
+      // a string crosses to the web process at once, where a value built
+      // here would be copied object by object (seconds for a big tree).
+      const auto result = adopt(jsc_value_new_string(slot->js.get(), text.c_str()));
       webkit_script_message_reply_return_value(slot->reply, result.get());
       slot.reset();
     });
