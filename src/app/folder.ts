@@ -90,8 +90,3 @@ export function remappedRecents(
  */
 export const isAbsolutePath = (path: string): boolean =>
   path.startsWith("/") || /^[A-Za-z]:\//.test(path);
-
-const openableFile = /\.(md|markdown|mdown|txt)$/i;
-
-/** A path names a file to open (rather than a folder) by its name. */
-export const isOpenableFileName = (path: string): boolean => openableFile.test(path);

@@ -12,7 +12,6 @@ import {
   firstMarkdownFile,
   isAbsolutePath,
   isDirInTree,
-  isOpenableFileName,
   nameProblem,
   remappedRecents,
   renamedName,
@@ -21,6 +20,7 @@ import {
   withRecent,
 } from "./folder";
 import type { OpenDocument } from "../common/types";
+import { opensAsFile } from "./opening";
 import type { WindowState } from "./state";
 
 /** What the folder flows ask of the backend. */
@@ -106,7 +106,7 @@ export async function openRecent(ctx: FolderContext, entry: RecentProject): Prom
 
 /** A file by its name, anything else as a folder. */
 export async function openPath(ctx: FolderContext, path: string): Promise<void> {
-  if (isOpenableFileName(path)) await ctx.openFile(path);
+  if (opensAsFile(path)) await ctx.openFile(path);
   else await openFolder(ctx, path);
 }
 

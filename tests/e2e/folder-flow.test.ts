@@ -121,8 +121,6 @@ describe("a folder as a project on the real program", () => {
         "return [...document.querySelectorAll('.tree-label')].map((l) => l.textContent);",
       ),
     ).toEqual(["archive", "beds", "roses.md", "tools.md"]);
-    // The folder is watched as the window's project.
-    await session.invoke("set_watch", { root: project, files: [] });
   });
 
   it("creates a note from the context menu, renames it, and drags it into a subfolder", async () => {

@@ -57,8 +57,6 @@ export function createDocuments(env: FeatureEnv, live: LiveText, deps: Documents
     showCounts: (next: DocumentCounts) => counts.update(() => next),
     setMode,
     loadDocument: (path: string) => flows.loadDocument(ctx, path),
-    openFile: (path: string) => flows.openFile(ctx, path),
-    openTab: (path: string) => flows.openTab(ctx, path),
     /** A click on a file of the tree: its tab, opened when needed. */
     openTreeFile: (path: string) => run(flows.openTab(ctx, path)),
     selectTab: (path: string) => env.update((s) => ({ ...s, activePath: path })),

@@ -40,8 +40,6 @@ export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
   return feature({
     /** Opens a folder as this window's project; a failure is handed to the caller. */
     openFolder: (path: string) => flows.openFolder(ctx, path),
-    /** A file by its name, anything else as a folder. */
-    openPath: (path: string) => flows.openPath(ctx, path),
     addRecent(path: string, name: string, isFile: boolean): void {
       flows.addRecent(ctx, path, name, isFile).catch(() => undefined);
     },
