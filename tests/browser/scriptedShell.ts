@@ -79,6 +79,7 @@ function install(config: ScriptedDisk) {
       case "count_markdown":
         return [...disk.keys()].filter((p) => p.startsWith(path + "/") && p.endsWith(".md")).length;
       case "load_recents":
+      case "window_ready":
         return [];
       case "load_settings":
         return {};
