@@ -78,10 +78,8 @@ it("opening a folder of 20,000 notes in 2,000 folders, against find", async () =
           ),
         ),
       );
-      const rows = await session.execute<number>(
-        "return document.querySelectorAll('.sidebar .tree-row').length;",
-      );
-      if (rows < 90) throw new Error(`the tree shows ${rows} rows`);
+      // The first note opens after the tree, with the folders that lead to it.
+      await session.waitFor("document.querySelectorAll('.sidebar .tree-row').length >= 100", 60000);
       // Unfold and fold the second group (50 folders), waiting for each frame.
       const group =
         "[...document.querySelectorAll('.tree-row.dir')].find((r) => r.title.endsWith('/group 1'))";
