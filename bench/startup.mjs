@@ -1,9 +1,13 @@
 // Start-up time (from exec to the page's first command) and peak memory
 // (PSS of the program and every process it started) of Tavro, each as a ratio
 // against a bare WebKitGTK program showing a static page from a custom
-// scheme, both measured in the same run, alternating.
+// scheme, both measured in the same run, alternating. And a second launch
+// that hands one note to the running copy, from its exec until the running
+// copy's page reads the note (it shows it as the answer arrives): into the
+// copy's empty window, and into a new window when that one shows a note;
+// each against the bare program's first launch.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { reportRow, show, stats } from "./report.mjs";
@@ -46,18 +50,27 @@ function treePss(root) {
   return total; // kB
 }
 
+// A home, settings and runtime folder of its own for one program under test.
+function freshEnv() {
+  const home = mkdtempSync(join(tmpdir(), "tavro-bench-"));
+  return {
+    home,
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
+    },
+  };
+}
+
 function measure(binary) {
   return new Promise((resolve, reject) => {
-    const home = mkdtempSync(join(tmpdir(), "tavro-bench-"));
+    const { env } = freshEnv();
     const start = performance.now();
     const child = spawn(binary, [], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, "config"),
-        XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
-      },
+      env,
       detached: true,
     });
     let firstCommand = null;
@@ -88,13 +101,71 @@ function measure(binary) {
   });
 }
 
+// A running copy (the probe, which says which notes its pages read), and two
+// second launches of the real program with one note each: the first goes to
+// the copy's empty window, the second to a new window.
+function handOver() {
+  return new Promise((resolve, reject) => {
+    const { home, env } = freshEnv();
+    const notes = ["first.md", "second.md"].map((name) => join(home, name));
+    for (const note of notes) writeFileSync(note, "# A note\n\nSome text.\n");
+    const running = spawn(join(build, "tavro_startup_probe"), [], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+      env,
+      detached: true,
+    });
+    const give_up = setTimeout(() => finish(new Error("hand-over: no note was read")), 60000);
+    const waiting = new Map();
+    let pending = "";
+    let started = false;
+    running.stdio[3].on("data", (data) => {
+      pending += String(data);
+      const lines = pending.split("\n");
+      pending = lines.pop();
+      for (const line of lines) {
+        if (line.startsWith("read-file ")) waiting.get(line.slice("read-file ".length))?.();
+        if (!started && line.startsWith("first-command ")) {
+          started = true;
+          // Long enough for the page to be ready and to have said so.
+          setTimeout(() => measureBoth().then((r) => finish(null, r), finish), settleMs);
+        }
+      }
+    });
+    async function launch(note) {
+      const read = new Promise((r) => waiting.set(note, r));
+      const start = performance.now();
+      spawn(join(build, "tavro"), [note], { env, stdio: "ignore" });
+      await read;
+      return performance.now() - start;
+    }
+    async function measureBoth() {
+      const intoEmptyMs = await launch(notes[0]);
+      await new Promise((r) => setTimeout(r, 500));
+      const newWindowMs = await launch(notes[1]);
+      return { intoEmptyMs, newWindowMs };
+    }
+    function finish(error, result) {
+      clearTimeout(give_up);
+      try {
+        process.kill(-running.pid, "SIGKILL");
+      } catch {
+        // already gone
+      }
+      if (error) reject(error);
+      else resolve(result);
+    }
+  });
+}
+
 const results = { bare: [], tavro: [] };
+const handOvers = [];
 for (let i = 0; i < rounds; i++) {
   const order = i % 2 ? ["tavro", "bare"] : ["bare", "tavro"];
   for (const name of order)
     results[name].push(
       await measure(join(build, name === "bare" ? "bare_webview" : "tavro_startup_probe")),
     );
+  handOvers.push(await handOver());
 }
 for (const [figure, key, unit, scale] of [
   ["start-up (exec to the page's first command)", "startupMs", "ms", 1],
@@ -107,4 +178,23 @@ for (const [figure, key, unit, scale] of [
   console.log(`  bare  ${show(b, unit)}`);
   console.log(`  ratio of medians ${ratio.toFixed(2)}`);
   reportRow("ratio", `${figure.split(" (")[0]}, against the bare WebKitGTK program`, ratio, 1.3);
+}
+
+// The hand-over should cost far less than starting the program at all.
+const bare = stats(results.bare.map((r) => r.startupMs));
+for (const [where, key] of [
+  ["into the running copy's empty window", "intoEmptyMs"],
+  ["into a new window of the running copy", "newWindowMs"],
+]) {
+  const h = stats(handOvers.map((r) => r[key]));
+  const ratio = h.median / bare.median;
+  console.log(`second launch handing one note over ${where}, ${rounds} rounds:`);
+  console.log(`  hand-over ${show(h)}`);
+  console.log(`  ratio of medians against the bare program's first launch ${ratio.toFixed(2)}`);
+  reportRow(
+    "ratio",
+    `second launch handing a note ${where}, against the bare first launch`,
+    ratio,
+    1,
+  );
 }

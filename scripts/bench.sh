@@ -13,9 +13,9 @@ trap 'rm -f "$results"' EXIT
 export TAVRO_BENCH_RESULTS=$results
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
-cmake --build build -j "$(nproc)" --target tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
+cmake --build build -j "$(nproc)" --target tavro tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
   tavro_tree_bench tavro_crash_saves > /dev/null
-echo "== start-up and memory, against a bare WebKitGTK program"
+echo "== start-up and memory, and a second launch handing a note over, against a bare WebKitGTK program"
 xvfb node bench/startup.mjs build 9
 echo "== read_file and save_file of a 20 MB note, against cat and a copy flushed to disk"
 ./build/tavro_bench
