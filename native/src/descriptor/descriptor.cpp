@@ -5,6 +5,8 @@
 
 #include "descriptor/asset_table.h"
 #include "platform/fatal.h"
+#include "shell/updater/https_service.h"
+#include "update_settings.h"
 
 extern "C" const unsigned char tavro_icon_png[];
 extern "C" const unsigned char tavro_icon_png_end[];
@@ -38,6 +40,13 @@ shell::Context generated_context() {
   c.window.min_height = 420;
   c.csp = kContentSecurityPolicy;
   c.assets = &assets;
+  // Always a service: with an empty endpoint every check answers "no update"
+  // without a request.
+  c.updater = shell::updater::make_https_service({
+      .settings = {.endpoint = generated::kUpdateEndpoint,
+                   .public_key = generated::kUpdatePublicKey},
+      .ca_file = generated::kUpdateCaFile,
+  });
   c.icon_png.assign(reinterpret_cast<const char*>(tavro_icon_png),
                     static_cast<size_t>(tavro_icon_png_end - tavro_icon_png));
   return c;

@@ -25,13 +25,15 @@ void cancel_quit_command(shell::AppHandle& app, shell::Request& request) {
   request.responder.resolve(nullptr);
 }
 
-Relauncher default_relauncher() {
-  return {[](const std::vector<std::string>& arguments) {
-    const auto& original = platform::process_arguments();
-    return platform::relaunch(platform::current_executable(),
-                              original.empty() ? std::string() : original.front(), arguments);
-  }};
+Relauncher relauncher_for(std::filesystem::path executable) {
+  return {executable, [executable](const std::vector<std::string>& arguments) {
+            const auto& original = platform::process_arguments();
+            return platform::relaunch(
+                executable, original.empty() ? std::string() : original.front(), arguments);
+          }};
 }
+
+Relauncher default_relauncher() { return relauncher_for(platform::process_executable()); }
 
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
   const bool restart = app.records().get<Lifecycle>().restart_requested.load();

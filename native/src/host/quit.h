@@ -15,13 +15,15 @@ void quit_all(shell::AppHandle& app);
 // Command `cancel_quit`: a kept window means no restart later.
 void cancel_quit_command(shell::AppHandle& app, shell::Request& request);
 
-// What the Exit steps use to start the program again: the executable, the
-// program name and the arguments after it. Replaceable for tests.
+// What the Exit steps use: the executable a waiting update replaces, and
+// how the program is started again with the arguments after its name.
 struct Relauncher {
+  std::filesystem::path executable;
   std::function<bool(const std::vector<std::string>& arguments)> start;
-  // What a waiting update replaces.
-  std::filesystem::path executable = platform::current_executable();
 };
+// Starts `executable` (by path: after an update it is the new program).
+Relauncher relauncher_for(std::filesystem::path executable);
+// The executable the process was started from (platform::process_executable).
 Relauncher default_relauncher();
 
 // The Exit steps: a waiting update is installed over the executable; a

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "support/fake_app.h"
+#include "support/fake_updater.h"
 #include "support/temp_dir.h"
 
 namespace tavro {
@@ -195,46 +196,77 @@ TEST(Quit, CancelClearsARequestedRestart) {
   EXPECT_TRUE(answer->answer.ok);
 }
 
-// The Exit steps in a child process: with a restart requested the program
-// starts again with its arguments and the process ends with status 0;
-// without one the steps return and nothing is started.
-TEST(Quit, ExitStepsRestartOnlyWhenRequested) {
-  for (const bool restart : {true, false}) {
-    SCOPED_TRACE(restart);
+// The Exit steps in a child process, with a waiting update or none, a
+// restart requested or not, and an installation that works or fails. The
+// program is started again, from the path it was started from (after an
+// installation, the new program there), only when a restart was requested;
+// an installation or a restart ends the process with status 0, otherwise the
+// steps return.
+TEST(Quit, ExitStepsInstallTheWaitingUpdateAndRestartOnlyWhenRequested) {
+  const struct Case {
+    bool restart;
+    bool update;
+    bool install_fails;
+    int status;               // 7: the steps returned
+    const char* started;      // what the started program recorded; "" for nothing
+    const char* program_now;  // "old" or "new"
+  } cases[] = {
+      {true, false, false, 0, "old|--x|a b.md|", "old"}, {false, false, false, 7, "", "old"},
+      {true, true, false, 0, "new|--x|a b.md|", "new"},  {false, true, false, 0, "", "new"},
+      {true, true, true, 0, "old|--x|a b.md|", "old"},   {false, true, true, 7, "", "old"},
+  };
+  const auto program = [](const char* version, const std::filesystem::path& record) {
+    return std::string("#!/bin/sh\nprintf '%s|' ") + version + " \"$@\" > '" + record.string() +
+           "'\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.restart) + std::to_string(c.update) +
+                 std::to_string(c.install_fails));
     testing::TempDir dir;
     const auto script = dir / "program";
     const auto record = dir / "record";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << record.string() << "'\n";
+    const auto journal = dir / "journal";
+    std::ofstream(script) << program("old", record);
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const pid_t pid = fork();
     if (pid == 0) {
       FakeApp app;
       manage_all(app);
-      app.records().get<host::Lifecycle>().restart_requested = restart;
-      host::Relauncher relauncher{[&](const std::vector<std::string>& arguments) {
-        return platform::relaunch(script, "tavro", arguments);
-      }};
+      auto updater = std::make_shared<testing::FakeUpdater>();
+      updater->journal = journal;
+      if (c.install_fails) updater->failing_step = "install";
+      app.mutable_context().updater = updater;
+      app.records().get<host::Lifecycle>().restart_requested = c.restart;
+      if (c.update)
+        app.records().get<shell::updater::PendingInstall>().pending_update =
+            shell::updater::DownloadedUpdate{testing::release_of("0.9.0"), program("new", record)};
       char* argv[] = {const_cast<char*>("tavro"), const_cast<char*>("--x"),
                       const_cast<char*>("a b.md"), nullptr};
       platform::set_process_arguments(3, argv);
-      host::exit_steps(app, relauncher);
+      host::exit_steps(app, host::relauncher_for(script));
       _exit(7);  // the steps returned: the loop would end normally
     }
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), restart ? 0 : 7);
-    for (int i = 0; i < 100 && restart && !std::filesystem::exists(record); ++i)
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string started = c.started;
+    for (int i = 0; i < 100 && !started.empty() && testing::bytes_of(record) != started; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (restart) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::ifstream in(record);
-      std::string text((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_EQ(text, "--x|a b.md|");
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(record));
-    }
+    if (started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(testing::bytes_of(record), started);
+    EXPECT_EQ(testing::bytes_of(script), program(c.program_now, record));
+    const std::string install_call =
+        std::string("install 0.9.0") + (c.restart ? " relaunch " : " ") + script.string() + "\n";
+    EXPECT_EQ(testing::bytes_of(journal), c.update ? install_call : "");
   }
+}
+
+TEST(Quit, TheRestartStartsTheExecutableKeptAtStart) {
+  char* argv[] = {const_cast<char*>("tavro"), nullptr};
+  platform::set_process_arguments(1, argv);
+  EXPECT_FALSE(platform::process_executable().empty());
+  EXPECT_EQ(host::default_relauncher().executable, platform::process_executable());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/fatal.h"
+#include "platform/process.h"
 #include "shell/app.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/automation.h"
@@ -29,6 +30,7 @@
 #include "shell/invoke_gate.h"
 #include "shell/page_script.h"
 #include "shell/task_pool.h"
+#include "shell/updater/page_ops.h"
 
 namespace tavro::shell {
 namespace {
@@ -278,6 +280,10 @@ class GtkApp final : public Application, public AppHandle {
       request.responder.reject(request.command + " not allowed on window `" + w.label + "`");
       return;
     }
+    if (updater::is_updater_op(request.command)) {
+      updater::run_updater_op(*this, page_releases_, platform::process_executable(), request);
+      return;
+    }
     const ShellOps ops{
         .listen = [&](const std::string& event, int64_t id) { w.listen(id, event); },
         .unlisten = [&](int64_t id) { w.listeners.erase(id); },
@@ -383,6 +389,7 @@ class GtkApp final : public Application, public AppHandle {
   std::atomic<int> exit_code_{0};
   bool exiting_ = false;
   std::string activation_token_;
+  updater::PageReleases page_releases_;  // the releases the pages' checks found
 };
 
 }  // namespace
