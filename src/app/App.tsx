@@ -9,12 +9,13 @@ import type { EditorHandle } from "../editor";
 import { ConfirmDialog } from "../workspace/ConfirmDialog";
 import { preloadEditor } from "../workspace/LazyEditor";
 import { SettingsDialog } from "../workspace/SettingsDialog";
+import { UpdateToast } from "../workspace/UpdateToast";
 import { WelcomeScreen } from "../workspace/WelcomeScreen";
 import { WorkspaceLayout } from "../workspace/WorkspaceLayout";
 import { createWindow } from "./features";
+import { useUpdater } from "./features/updates";
 import { shortcutOutcome, zoomKeyAction } from "./keys";
 import { activeDocOf, dirtyPathsOf, saveStatusOf } from "./state";
-import "./app.css";
 
 /** Subscribes at mount; an unsubscribe that arrives after unmount is called at once. */
 function useSubscriptions(subscribe: () => Promise<Unsubscribe>[]): void {
@@ -49,6 +50,9 @@ export function App({ backend }: AppProps) {
   const state = useReadable(win.store);
 
   useEffect(() => win.start(), [win]);
+
+  // Only the window that won the day's claim checks by itself.
+  const updater = useUpdater(win.updates, win.store, backend.native && state.updateClaimed);
 
   // The editor arrives as a module of its own: fetched once the window has
   // started, so it is there when the first document opens.
@@ -160,6 +164,12 @@ export function App({ backend }: AppProps) {
           defaultApp={defaultApp}
         />
       )}
+      <UpdateToast
+        status={updater.status}
+        onInstall={updater.install}
+        onRestart={updater.restart}
+        onDismiss={updater.dismiss}
+      />
     </div>
   );
 }

@@ -6,12 +6,18 @@ import type { FolderState } from "./features/folder";
 import type { FrameState } from "./features/frame";
 import type { OpeningState } from "./features/opening";
 import type { SettingsState } from "./features/settings";
+import type { UpdatesState } from "./features/updates";
 
 /**
  * The window's state: the slices of its features, each kept by the feature
  * that owns it (features/). The state starts as `initialWindowState` there.
  */
-export type WindowState = FolderState & DocumentsState & SettingsState & FrameState & OpeningState;
+export type WindowState = FolderState &
+  DocumentsState &
+  SettingsState &
+  FrameState &
+  OpeningState &
+  UpdatesState;
 
 /** What a flow reads after each await: the window as the last change left it. */
 export type StateSnapshot = Pick<WindowState, "root" | "docs" | "activePath" | "mode">;

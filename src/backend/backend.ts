@@ -11,7 +11,9 @@ import type {
   RecentProject,
   Settings,
   TreeNode,
+  UpdateProgress,
 } from "../common/records";
+import type { UpdateHandle } from "../common/types";
 
 export type Unsubscribe = () => void;
 
@@ -45,6 +47,15 @@ export interface Backend {
   setWatch(root: string | null, files: string[]): Promise<void>;
   cancelQuit(): Promise<void>;
   claimUpdateCheck(): Promise<boolean>;
+  /**
+   * Asks the shell's updater for a newer release, failing after `timeoutMs`:
+   * its handle, or null when there is none.
+   */
+  checkForUpdate(timeoutMs: number): Promise<UpdateHandle | null>;
+  /** The native road: downloads into the waiting update; its version, or null when none is newer. */
+  downloadUpdate(): Promise<string | null>;
+  /** Asks every window to close; the waiting update is installed and the program started again. */
+  restartForUpdate(): Promise<void>;
   defaultAppStatus(): Promise<DefaultAppStatus>;
   makeDefaultApp(): Promise<void>;
   exportPdf(path: string): Promise<void>;
@@ -56,6 +67,8 @@ export interface Backend {
   listenOpenPaths(handler: (paths: string[]) => void): Promise<Unsubscribe>;
   /** The saved record laid over the defaults. */
   listenSettingsChanged(handler: (settings: Settings) => void): Promise<Unsubscribe>;
+  /** The progress of a `downloadUpdate` made by this window. */
+  listenUpdateProgress(handler: (progress: UpdateProgress) => void): Promise<Unsubscribe>;
 
   // the page's own window
   /** Asks to close the window; its close request then runs the `interceptClose` handler. */

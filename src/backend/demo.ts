@@ -81,6 +81,9 @@ export const demoBackend: Backend = {
   setWatch: nothing,
   cancelQuit: nothing,
   claimUpdateCheck: async () => false,
+  checkForUpdate: async () => null,
+  downloadUpdate: async () => null,
+  restartForUpdate: nothing,
   defaultAppStatus: async () => ({ method: "none", isDefault: null }),
   makeDefaultApp: nothing,
   exportPdf: () => Promise.reject("the desktop shell is not available"),
@@ -89,6 +92,7 @@ export const demoBackend: Backend = {
   listenFsChanged: held,
   listenOpenPaths: held,
   listenSettingsChanged: held,
+  listenUpdateProgress: held,
 
   closeWindow: nothing,
   setWindowTitle: nothing,

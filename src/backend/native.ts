@@ -10,6 +10,7 @@ import {
   type RecentProject,
   type Settings,
   type TreeNode,
+  type UpdateProgress,
 } from "../common/records";
 import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backend";
 import type { CommandName } from "./commands";
@@ -61,6 +62,12 @@ export const nativeBackend: Backend = {
   setWatch: (root, files) => call("set_watch", { root, files }),
   cancelQuit: () => call("cancel_quit"),
   claimUpdateCheck: () => invoke<boolean>("claim_update_check"),
+  async checkForUpdate(timeoutMs) {
+    const { check } = await import("../shell/updater");
+    return check({ timeout: timeoutMs });
+  },
+  downloadUpdate: () => invoke<string | null>("download_update"),
+  restartForUpdate: () => call("restart_for_update"),
   defaultAppStatus: () => invoke<DefaultAppStatus>("default_app_status"),
   makeDefaultApp: () => call("make_default_app"),
   exportPdf: (path) => call("export_pdf", { path }),
@@ -68,6 +75,7 @@ export const nativeBackend: Backend = {
   listenMenu: (handler) => subscribe("menu", handler),
   listenFsChanged: (handler) => subscribe("fs-changed", handler),
   listenOpenPaths: (handler) => subscribe("open-paths", handler),
+  listenUpdateProgress: (handler) => subscribe<UpdateProgress>("update-progress", handler),
   listenSettingsChanged: (handler) =>
     subscribe<unknown>("settings-changed", (payload) =>
       handler(layOver<Settings>(defaultSettings, payload)),

@@ -55,3 +55,6 @@ export interface DialogFilter {
   name: string;
   extensions: string[];
 }
+
+/** The payload of "update-progress": bytes received so far, and the announced size or null. */
+export type UpdateProgress = [downloaded: number, total: number | null];

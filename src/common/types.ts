@@ -66,3 +66,29 @@ export interface TreeActions {
 
 /** What the status bar's export pop-up asks for. */
 export type ExportKind = "pdf" | "html" | "copy-html";
+
+/** What the window's update notice shows; one value per window. */
+export type UpdateStatus =
+  | { kind: "idle" }
+  | { kind: "checking" }
+  | { kind: "upToDate" }
+  | { kind: "available"; version: string; notes?: string }
+  | { kind: "downloading"; percent: number | null }
+  | { kind: "installed"; version: string }
+  | { kind: "error"; message: string };
+
+/** What the updater's download and installation report as it goes. */
+export type UpdateDownloadEvent =
+  | { event: "Started"; data: { contentLength: number | null } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
+
+/** A newer release found by the page's check; it holds a resource of the shell until closed. */
+export interface UpdateHandle {
+  readonly version: string;
+  /** The release notes, or null when it has none. */
+  readonly body: string | null;
+  close(): Promise<void>;
+  /** Downloads, verifies and installs the release now; rejects with the error text. */
+  downloadAndInstall(onEvent: (event: UpdateDownloadEvent) => void): Promise<void>;
+}

@@ -17,6 +17,7 @@ import { createFolder, initialFolderState } from "./folder";
 import { createFrame, initialFrameState } from "./frame";
 import { createOpening, initialOpeningState } from "./opening";
 import { createSettings, initialSettingsState } from "./settings";
+import { createUpdates, initialUpdatesState } from "./updates";
 
 export const initialWindowState: WindowState = Object.freeze({
   ...initialFolderState,
@@ -24,6 +25,7 @@ export const initialWindowState: WindowState = Object.freeze({
   ...initialSettingsState,
   ...initialFrameState,
   ...initialOpeningState,
+  ...initialUpdatesState,
 });
 
 export interface WindowHandles {
@@ -87,9 +89,10 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
   const exports = createExports(env, { showToast: frame.showToast });
   // In this order the native events are subscribed to: "menu" (below), then
   // "settings-changed", "fs-changed", "open-paths" and the close request.
-  const features: Feature[] = [settings, folder, opening, frame, documents, exports];
+  const updates = createUpdates(env);
+  const features: Feature[] = [settings, folder, opening, frame, documents, exports, updates];
 
-  // Action ids no feature answers yet (updates) do nothing.
+  // Each feature answers its own action ids.
   const actions: Partial<Record<ActionId, () => void>> = Object.assign(
     {},
     ...features.map((f) => f.actions ?? {}),
@@ -109,6 +112,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     documents,
     exports,
     opening,
+    updates,
     /** Starts every feature; returns what stops them. */
     start(): () => void {
       const stops = features.map((f) => f.start?.());

@@ -1,0 +1,185 @@
+// The update notice: its texts, progress bar and buttons for every status,
+// under a Linux and a Windows user agent, and the up-to-date notice closing
+// itself.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { UpdateStatus } from "../common/types";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+interface Drawn {
+  title: string | undefined;
+  message: string | null;
+  bar: string | null; // the bar's classes and its span's width
+  buttons: string[]; // label, "*" marking a primary one
+}
+
+const agents = {
+  Linux: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)",
+  Windows: "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)",
+};
+
+const available = "Download and install it now? You can keep working meanwhile.";
+
+const cases: [string, UpdateStatus, Drawn, Partial<Drawn>?][] = [
+  [
+    "checking",
+    { kind: "checking" },
+    { title: "Checking for updates…", message: null, bar: null, buttons: [] },
+  ],
+  [
+    "up to date",
+    { kind: "upToDate" },
+    { title: "Tavro is up to date", message: null, bar: null, buttons: [] },
+  ],
+  [
+    "available with notes",
+    { kind: "available", version: "2.0.0", notes: "  Faster.\nSmaller.\n " },
+    {
+      title: "Tavro 2.0.0 is available",
+      message: "Faster.\nSmaller.",
+      bar: null,
+      buttons: ["Later", "Install*"],
+    },
+  ],
+  [
+    "available with blank notes",
+    { kind: "available", version: "2.0.0", notes: " \n" },
+    {
+      title: "Tavro 2.0.0 is available",
+      message: available,
+      bar: null,
+      buttons: ["Later", "Install*"],
+    },
+  ],
+  [
+    "available without notes",
+    { kind: "available", version: "2.0.0" },
+    {
+      title: "Tavro 2.0.0 is available",
+      message: available,
+      bar: null,
+      buttons: ["Later", "Install*"],
+    },
+  ],
+  [
+    "downloading without a size",
+    { kind: "downloading", percent: null },
+    {
+      title: "Downloading update…",
+      message: null,
+      bar: "update-toast-bar indeterminate ",
+      buttons: [],
+    },
+  ],
+  [
+    "downloading",
+    { kind: "downloading", percent: 42 },
+    { title: "Downloading update…", message: "42%", bar: "update-toast-bar 42%", buttons: [] },
+  ],
+  [
+    "installed",
+    { kind: "installed", version: "2.0.0" },
+    {
+      title: "Tavro 2.0.0 is installed",
+      message: "Restart to start using it. Unsaved changes will be prompted for first.",
+      bar: null,
+      buttons: ["Later", "Restart*"],
+    },
+    {
+      title: "Tavro 2.0.0 is ready to install",
+      message:
+        "Restart to install it now, or it installs when you quit. Unsaved changes will be prompted for first.",
+    },
+  ],
+  [
+    "error",
+    { kind: "error", message: "The signature verification failed" },
+    {
+      title: "Update failed",
+      message: "The signature verification failed",
+      bar: null,
+      buttons: ["Dismiss"],
+    },
+  ],
+];
+
+describe.each(Object.entries(agents))("under a %s user agent", (system, userAgent) => {
+  let UpdateToast: typeof import("./UpdateToast").UpdateToast;
+  let root: Root;
+  let container: HTMLElement;
+  const pressed: string[] = [];
+  const props = {
+    onInstall: () => pressed.push("install"),
+    onRestart: () => pressed.push("restart"),
+    onDismiss: () => pressed.push("dismiss"),
+  };
+
+  beforeEach(async () => {
+    vi.stubGlobal("navigator", { userAgent });
+    vi.resetModules();
+    ({ UpdateToast } = await import("./UpdateToast"));
+    container = document.createElement("div");
+    document.body.appendChild(container);
+    root = createRoot(container);
+    pressed.length = 0;
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    document.body.innerHTML = "";
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
+
+  const show = (status: UpdateStatus) =>
+    act(() => root.render(<UpdateToast status={status} {...props} />));
+
+  function drawn(): Drawn {
+    const bar = container.querySelector(".update-toast-bar");
+    return {
+      title: container.querySelector(".update-toast-title")?.textContent ?? undefined,
+      message: container.querySelector(".update-toast-msg")?.textContent ?? null,
+      bar: bar && `${bar.className} ${bar.querySelector("span")!.style.width}`,
+      buttons: [...container.querySelectorAll("button")].map(
+        (b) => b.textContent! + (b.className === "btn primary" ? "*" : ""),
+      ),
+    };
+  }
+
+  test.each(cases)("%s", (_, status, expected, onWindows) => {
+    show(status);
+    expect(drawn()).toEqual(system === "Windows" ? { ...expected, ...onWindows } : expected);
+    const box = container.querySelector(".update-toast")!;
+    expect([box.getAttribute("role"), box.getAttribute("aria-live")]).toEqual(["status", "polite"]);
+  });
+
+  test("idle draws nothing", () => {
+    show({ kind: "idle" });
+    expect(container.innerHTML).toBe("");
+  });
+
+  test("the buttons answer their callbacks", () => {
+    show({ kind: "available", version: "2.0.0" });
+    for (const b of container.querySelectorAll("button")) act(() => b.click());
+    show({ kind: "installed", version: "2.0.0" });
+    for (const b of container.querySelectorAll("button")) act(() => b.click());
+    expect(pressed).toEqual(["dismiss", "install", "dismiss", "restart"]);
+  });
+
+  test("the up-to-date notice closes itself after 4 s, unless it changed first", () => {
+    vi.useFakeTimers();
+    show({ kind: "upToDate" });
+    act(() => vi.advanceTimersByTime(3999));
+    expect(pressed).toEqual([]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(pressed).toEqual(["dismiss"]);
+    show({ kind: "idle" });
+    pressed.length = 0;
+    show({ kind: "upToDate" });
+    act(() => vi.advanceTimersByTime(2000));
+    show({ kind: "checking" });
+    act(() => vi.advanceTimersByTime(5000));
+    expect(pressed).toEqual([]);
+  });
+});
