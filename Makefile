@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup page native build run test test-native test-page test-browser test-e2e bench format clean
+.PHONY: all setup page native native-update build run test test-native test-page test-browser test-e2e bench format clean
 
 all: build
 
@@ -35,8 +35,13 @@ test-page:
 test-browser:
 	npx vitest run --config tests/browser/vitest.config.ts
 
-test-e2e:
-	xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config tests/e2e/vitest.config.ts
+# The program again, against a local HTTPS server and a test key, for the
+# end-to-end tests of updates.
+native-update:
+	scripts/update-test-build.sh $(BUILD)-update $(JOBS)
+
+test-e2e: native-update
+	TAVRO_UPDATE_BUILD=$(BUILD)-update xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config tests/e2e/vitest.config.ts
 
 bench: build
 	scripts/bench.sh
@@ -46,4 +51,4 @@ format:
 	find native -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) $(BUILD)-update dist

@@ -74,6 +74,7 @@ export class Session {
     private readonly driver: ChildProcess,
     private readonly base: string,
     readonly output: { stdout: string; stderr: string },
+    private readonly binary: string,
   ) {}
 
   // The driver's process id: the program runs as its child.
@@ -127,7 +128,7 @@ export class Session {
       driver.kill();
       throw new Error(`no session: ${body.value.message ?? JSON.stringify(body)}`);
     }
-    const session = new Session(driver, `${root}/session/${body.value.sessionId}`, output);
+    const session = new Session(driver, `${root}/session/${body.value.sessionId}`, output, binary);
     await session.waitFor("document.readyState === 'complete' && !!window.__TAVRO_SHELL__");
     return session;
   }
@@ -213,7 +214,7 @@ export class Session {
   async stop(): Promise<void> {
     const programs = childrenOf(this.driver.pid).filter((pid) => {
       try {
-        return readFileSync(`/proc/${pid}/cmdline`, "utf8").startsWith(tavroBinary);
+        return readFileSync(`/proc/${pid}/cmdline`, "utf8").startsWith(this.binary);
       } catch {
         return false;
       }
