@@ -30,9 +30,16 @@ describe("settings and menu", () => {
 
   const heard = () => session.execute<[string, unknown][]>("return window.__heard.splice(0);");
 
-  it("Ctrl+S on the menu's accelerator reaches the page as the action save", async () => {
+  it("Ctrl+S that the page leaves alone runs the menu's accelerator: the page hears save", async () => {
+    // The page's own key handler is kept from the key, whose default is not
+    // prevented: the web view hands it back and the accelerator runs.
+    await session.execute(
+      `window.__leave = (e) => e.stopImmediatePropagation();
+       window.addEventListener("keydown", window.__leave, true);`,
+    );
     keys(win, "ctrl+s");
     await session.waitFor("window.__heard.length > 0");
+    await session.execute(`window.removeEventListener("keydown", window.__leave, true);`);
     expect(await heard()).toEqual([["menu", "save"]]);
   });
 

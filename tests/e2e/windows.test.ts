@@ -42,7 +42,10 @@ describe("windows", () => {
       expect(await session.execute<string>("return location.search;")).toBe("?new=1");
 
       // A menu accelerator reaches the focused window's page and no other.
+      // The pages' own key handlers are kept from the key (its default is
+      // not prevented), so that the accelerator runs.
       const listen = `const done = arguments[0]; window.__heard = [];
+        window.addEventListener("keydown", (e) => e.stopImmediatePropagation(), true);
         window.__TAVRO_SHELL__.listen("menu", (e) => window.__heard.push(e.payload)).then(() => done(true));`;
       await session.executeAsync(listen);
       await session.command("POST", "/window", { handle: first });

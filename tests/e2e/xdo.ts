@@ -42,10 +42,10 @@ export function keys(windowId: string, ...strokes: string[]): void {
   for (const stroke of strokes) xdotool(["key", "--clearmodifiers", stroke]);
 }
 
-// Types text into the focused window as a user would.
-export function typeText(windowId: string, text: string): void {
+// Types text into the focused window as a user would, `delayMs` between keys.
+export function typeText(windowId: string, text: string, delayMs = 15): void {
   xdotool(["windowfocus", "--sync", windowId]);
-  xdotool(["type", "--delay", "15", "--", text], 60000);
+  xdotool(["type", "--delay", String(delayMs), "--", text], 60000);
 }
 
 export async function waitForWindowGone(id: string, timeoutMs = 10000): Promise<boolean> {

@@ -5,6 +5,45 @@
 #include "shell/page_script.h"
 
 namespace tavro::shell {
+namespace {
+
+// Whether the key would run one of the window's menu accelerators: the key's
+// own symbol (as printed on it, without the modifiers) with the modifiers held.
+bool runs_accelerator(GtkWindow* window, const GdkEventKey* event) {
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(GTK_WIDGET(window)));
+  guint plain = 0;
+  if (!gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0),
+                                           event->group, &plain, nullptr, nullptr, nullptr))
+    return false;
+  const auto held = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+  for (GSList* group = gtk_accel_groups_from_object(G_OBJECT(window)); group; group = group->next) {
+    guint found = 0;
+    gtk_accel_group_query(GTK_ACCEL_GROUP(group->data), gdk_keyval_to_lower(plain), held, &found);
+    if (found > 0) return true;
+  }
+  return false;
+}
+
+// While the web view has the focus, a key that would run a menu accelerator
+// goes to the page first. The web view passes keys on to its page one after
+// another, in the background, and hands back those the page leaves alone;
+// run at once, the accelerator would act before the keys typed ahead of it
+// had reached the page (a save without the last letters typed). A key handed
+// back passes the web view (which lets it through this time) and then runs
+// the accelerator. Every other key keeps GTK's order: mnemonics, the menu
+// bar's F10, accelerators, then the focused widget.
+gboolean page_keys_first(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  GtkWidget* focus = gtk_window_get_focus(window);
+  if (!focus || !WEBKIT_IS_WEB_VIEW(focus) || !runs_accelerator(window, event)) return FALSE;
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  // Not the window's handler: it would give the key to the web view again.
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
+}
+
+}  // namespace
 
 bool AppWindow::page_handles_close() const { return page_listens_for(kCloseRequestedEvent); }
 
@@ -69,6 +108,7 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
 
   w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(w->window, config.title.c_str());
+  g_signal_connect(w->window, "key-press-event", G_CALLBACK(page_keys_first), nullptr);
   w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(w->window), w->box);
   gtk_widget_set_size_request(GTK_WIDGET(w->view), config.min_width, config.min_height);

@@ -1,0 +1,58 @@
+// Keys typed just before Ctrl+S are in the saved file: the save never
+// overtakes keys that the window has already received.
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session } from "./webdriver";
+import { keys, typeText, waitForWindow } from "./xdo";
+
+describe("a quick save on the real program", () => {
+  let session: Session;
+  let dir: string;
+  let win: string;
+  const path = () => join(dir, "quick.md");
+
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    writeFileSync(path(), "# Quick\n");
+    const script = join(dir, "dialogs");
+    writeFileSync(script, JSON.stringify(path()) + "\n");
+    session = await Session.start([`--dialog-script=${script}`], {
+      HOME: dir,
+      XDG_CONFIG_HOME: join(dir, "config"),
+    });
+    win = await waitForWindow("^Tavro$");
+    await session.waitFor("!!document.querySelector('.welcome')");
+    // Pressed again until the program asks for a file (it logs each
+    // scripted request), as a user would if nothing happened.
+    for (let press = 0; !existsSync(`${script}.log`); press++) {
+      if (press === 4) throw new Error("Ctrl+O never asked for a file");
+      keys(win, "ctrl+o");
+      const end = Date.now() + 5000;
+      while (Date.now() < end && !existsSync(`${script}.log`))
+        await new Promise((r) => setTimeout(r, 100));
+    }
+    await session.waitFor("document.title === 'quick.md — Tavro'", 30000);
+    await session.waitForEditorFocus();
+    keys(win, "ctrl+End");
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it("writes every key typed before a Ctrl+S pressed at once", async () => {
+    let expected = "# Quick\n";
+    for (let round = 0; round < 3; round++) {
+      // A save right after another one is taken for a repeat of the same key.
+      if (round > 0) await new Promise((r) => setTimeout(r, 500));
+      const line = `line ${round} typed quickly, then saved at once`;
+      typeText(win, line, 1);
+      keys(win, "ctrl+s");
+      expected += line;
+      const saved = await session.seen("document.title === 'quick.md — Tavro'", 10000);
+      expect(readFileSync(path(), "utf8")).toBe(expected);
+      expect(saved).toBe(true);
+    }
+  });
+});
