@@ -1,6 +1,6 @@
 // Keys typed just before Ctrl+S are in the saved file: the save never
 // overtakes keys that the window has already received.
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -16,24 +16,8 @@ describe("a quick save on the real program", () => {
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
     writeFileSync(path(), "# Quick\n");
-    const script = join(dir, "dialogs");
-    writeFileSync(script, JSON.stringify(path()) + "\n");
-    session = await Session.start([`--dialog-script=${script}`], {
-      HOME: dir,
-      XDG_CONFIG_HOME: join(dir, "config"),
-    });
-    win = await waitForWindow("^Tavro$");
-    await session.waitFor("!!document.querySelector('.welcome')");
-    // Pressed again until the program asks for a file (it logs each
-    // scripted request), as a user would if nothing happened.
-    for (let press = 0; !existsSync(`${script}.log`); press++) {
-      if (press === 4) throw new Error("Ctrl+O never asked for a file");
-      keys(win, "ctrl+o");
-      const end = Date.now() + 5000;
-      while (Date.now() < end && !existsSync(`${script}.log`))
-        await new Promise((r) => setTimeout(r, 100));
-    }
-    await session.waitFor("document.title === 'quick.md — Tavro'", 30000);
+    session = await Session.start([path()], { HOME: dir, XDG_CONFIG_HOME: join(dir, "config") });
+    win = await waitForWindow("^quick.md — Tavro$");
     await session.waitForEditorFocus();
     keys(win, "ctrl+End");
   });
@@ -50,7 +34,13 @@ describe("a quick save on the real program", () => {
       typeText(win, line, 1);
       keys(win, "ctrl+s");
       expected += line;
-      const saved = await session.seen("document.title === 'quick.md — Tavro'", 10000);
+      // Saved once the editor holds every key and the title no longer marks
+      // it unsaved; a save that missed keys leaves the mark.
+      const saved = await session.seen(
+        `document.querySelector('.cm-content')?.textContent.endsWith(${JSON.stringify(line)}) &&
+         document.title === 'quick.md — Tavro'`,
+        10000,
+      );
       expect(readFileSync(path(), "utf8")).toBe(expected);
       expect(saved).toBe(true);
     }
