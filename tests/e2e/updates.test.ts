@@ -18,7 +18,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
-import { keys, waitForWindow, waitForWindowGone } from "./xdo";
+import { keys, typeText, waitForWindow, waitForWindowGone, windowIds } from "./xdo";
 
 const updateBuild = resolve(__dirname, "../..", process.env.TAVRO_UPDATE_BUILD ?? "build-update");
 const fixtures = join(updateBuild, "update-fixtures");
@@ -138,23 +138,34 @@ describe("updates", () => {
       new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
       note();`);
   const notices = (session: Session) => session.execute<string[]>("return window.__notices;");
-  const press = (session: Session, label: string) =>
+  // Clicks the button with this label inside `within` once the script's
+  // answer is on its way: Restart, or an answer to the question, may close
+  // the window the script runs in.
+  const click = (session: Session, within: string, label: string) =>
     session.execute(
-      // Clicked after the script has answered: Restart closes the window it runs in.
-      `const button = [...document.querySelectorAll('.update-toast button')].find((b) => b.textContent === arguments[0]);
-       setTimeout(() => button.click(), 0);`,
-      [label],
+      `const button = [...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === arguments[1]);
+       setTimeout(() => button.click(), 200);`,
+      [within, label],
     );
+  const press = (session: Session, label: string) => click(session, ".update-toast", label);
+  const choose = (session: Session, label: string) => click(session, '[role="dialog"]', label);
+  const dialogShown = "!!document.querySelector('[role=\"dialog\"]')";
   const titleIs = (text: string) =>
     `document.querySelector('.update-toast-title')?.textContent === ${JSON.stringify(text)}`;
 
-  it("checks from the Help menu, installs with progress and restarts into the new executable", async () => {
+  it("checks from the Help menu, installs with progress, and restarts into the new executable once the unsaved note is answered", async () => {
     served = good;
     requests.length = 0;
     const { executable, env, marker } = install("good", true);
-    const session = await Session.start([], env, undefined, executable);
+    // A note with an unsaved edit: Restart asks about it before the window closes.
+    const note = join(env.HOME, "n.md");
+    writeFileSync(note, "# n\n");
+    const session = await Session.start([note], env, undefined, executable);
     try {
-      const win = await waitForWindow("^Tavro$");
+      const opened = await waitForWindow("^n.md — Tavro$");
+      await session.waitFor("!!document.activeElement?.closest('.cm-content')");
+      typeText(opened, "x");
+      const win = await waitForWindow("^• n.md — Tavro$");
       await watchNotice(session);
       keys(win, "F10", "Right", "Right", "Right", "Down", "Return");
       await session.waitFor(titleIs("Tavro 9.9.9 is available"), 30000);
@@ -179,7 +190,21 @@ describe("updates", () => {
       expect(statSync(executable).mode & 0o777).toBe(0o755);
       expect(requests.filter((r) => r === "/package")).toHaveLength(1);
 
+      // Cancel keeps the window and calls the restart off; asked again, Don't
+      // Save lets the window close and the new executable start.
       await press(session, "Restart");
+      await session.waitFor(dialogShown, 20000);
+      await choose(session, "Cancel");
+      await session.waitFor(`!(${dialogShown})`);
+      await sleep(500);
+      expect(windowIds("^• n.md — Tavro$")).toContain(win);
+      expect(existsSync(marker)).toBe(false);
+      expect(
+        await session.execute("return document.querySelector('.update-toast-title').textContent;"),
+      ).toBe("Tavro 9.9.9 is installed");
+      await press(session, "Restart");
+      await session.waitFor(dialogShown, 20000);
+      await choose(session, "Don't Save");
       expect(await waitForWindowGone(win, 20000)).toBe(true);
       for (let i = 0; i < 200 && !existsSync(marker); i++) await sleep(100);
       expect(readFileSync(marker, "utf8").split("\n")).toContain("--automation");
