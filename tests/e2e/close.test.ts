@@ -1,26 +1,20 @@
 // The window's close button on the real program: a page that intercepts the
 // request decides, a page that does not is closed at once.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { programEnv, Session, tavroBinary } from "./webdriver";
+import { freshHome, programEnv, Session, tavroBinary } from "./webdriver";
 import { typeText, waitForWindow, windowIds } from "./xdo";
 
 const wmClose = resolve(__dirname, "../../build/wm_close");
 const pressCloseButton = (win: string) => execFileSync(wmClose, [win]);
 
-function env() {
-  const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-  return { HOME: home, XDG_CONFIG_HOME: join(home, "config") };
-}
-
 describe("closing a window", () => {
   it("asks an intercepting page, which keeps the window until it destroys it", async () => {
     // A note with an unsaved edit: the page's own close flow asks and keeps
     // the window, so the request reaches the listener below each time.
-    const home = env();
+    const home = freshHome().env;
     writeFileSync(join(home.HOME, "n.md"), "# n\n");
     const session = await Session.start([join(home.HOME, "n.md")], home);
     try {
@@ -54,7 +48,7 @@ describe("closing a window", () => {
 
   it("closes a window whose page does not intercept, and the program ends with status 0", async () => {
     const child = spawn(tavroBinary, [], {
-      env: programEnv(env()),
+      env: programEnv(freshHome().env),
       stdio: ["ignore", "ignore", "inherit"],
     });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));

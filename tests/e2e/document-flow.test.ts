@@ -1,10 +1,10 @@
 // A new user's first note on the real program: open a CR LF note through the
 // file chooser, edit it, save it, then save it under a new name.
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session } from "./webdriver";
+import { freshHome, Session } from "./webdriver";
 import { choosePath, keys, typeText, waitForWindow } from "./xdo";
 
 describe("a note end to end on the real program", () => {
@@ -13,9 +13,10 @@ describe("a note end to end on the real program", () => {
   let win: string;
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    const home = freshHome();
+    dir = home.dir;
     writeFileSync(join(dir, "list.md"), "# Groceries\r\n\r\n- apples\r\n- bread\r\n");
-    session = await Session.start([], { HOME: dir, XDG_CONFIG_HOME: join(dir, "config") });
+    session = await Session.start([], home.env);
     win = await waitForWindow("^Tavro$");
   });
   afterAll(async () => {

@@ -1,18 +1,16 @@
 // The document commands called from the real program's page, and a note
 // opened by a key pressed while the page is still starting.
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session } from "./webdriver";
+import { freshHome, Session } from "./webdriver";
 import { keys, waitForWindow } from "./xdo";
 
 describe("document commands from the page", () => {
   let session: Session;
   let dir: string;
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-    session = await Session.start([], { XDG_CONFIG_HOME: join(dir, "config"), HOME: dir });
+    ({ session, dir } = await Session.inFreshHome());
   });
   afterAll(async () => {
     await session?.stop();
@@ -41,15 +39,12 @@ describe("document commands from the page", () => {
 // The key reaches the window before the page has subscribed to its menu: the
 // shell holds the menu event until the page listens, so it is not lost.
 it("opens a note with Ctrl+O pressed as soon as the window shows", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  const { dir, env } = freshHome();
   const path = join(dir, "early.md");
   writeFileSync(path, "early");
   const script = join(dir, "dialogs");
   writeFileSync(script, JSON.stringify(path) + "\n");
-  const session = await Session.start([`--dialog-script=${script}`], {
-    XDG_CONFIG_HOME: join(dir, "config"),
-    HOME: dir,
-  });
+  const session = await Session.start([`--dialog-script=${script}`], env);
   try {
     keys(await waitForWindow("^Tavro$"), "ctrl+o");
     await session.waitFor(`document.title === "early.md — Tavro"`, 20000);

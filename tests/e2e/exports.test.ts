@@ -3,18 +3,10 @@
 // earlier one, the fragment reaches the system clipboard, and PDF… opens
 // the print dialog, whose "Print to File" prints the note.
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  readdirSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session } from "./webdriver";
+import { freshHome, Session } from "./webdriver";
 import { keys, waitForWindow, windowIds } from "./xdo";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -50,7 +42,8 @@ describe("exports on the real program", () => {
   const text = "# Export check\n\nSome words here.\n\n```mermaid\ngraph LR\n  A --> B\n```\n";
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    const fresh = freshHome();
+    home = fresh.dir;
     const path = join(home, `${note}.md`);
     writeFileSync(path, text);
     // The note is opened through the scripted chooser: the exports are
@@ -58,11 +51,7 @@ describe("exports on the real program", () => {
     const script = join(home, "dialogs");
     writeFileSync(script, JSON.stringify(path) + "\n");
     // Print to File writes "output.pdf" in the program's working folder.
-    session = await Session.start(
-      [`--dialog-script=${script}`],
-      { HOME: home, XDG_CONFIG_HOME: join(home, "config") },
-      home,
-    );
+    session = await Session.start([`--dialog-script=${script}`], fresh.env, home);
     win = await waitForWindow("^Tavro$");
     await session.waitFor("!!document.querySelector('.welcome')");
     keys(win, "ctrl+o");

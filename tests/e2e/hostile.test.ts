@@ -5,17 +5,14 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { Session } from "./webdriver";
+import { freshHome, Session } from "./webdriver";
 import { keys, typeText, waitForWindow } from "./xdo";
 
 async function openThroughChooser(path: string) {
-  const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  const { dir, env } = freshHome();
   const script = join(dir, "dialogs");
   writeFileSync(script, JSON.stringify(path) + "\n");
-  const session = await Session.start([`--dialog-script=${script}`], {
-    HOME: dir,
-    XDG_CONFIG_HOME: join(dir, "config"),
-  });
+  const session = await Session.start([`--dialog-script=${script}`], env);
   const win = await waitForWindow("^Tavro$");
   await session.waitFor("!!document.querySelector('.welcome')");
   // The welcome screen can show before the page listens for the menu, and a

@@ -1,10 +1,9 @@
 // Keys typed just before Ctrl+S are in the saved file: the save never
 // overtakes keys that the window has already received.
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session } from "./webdriver";
+import { freshHome, Session } from "./webdriver";
 import { keys, typeText, waitForWindow } from "./xdo";
 
 describe("a quick save on the real program", () => {
@@ -14,9 +13,10 @@ describe("a quick save on the real program", () => {
   const path = () => join(dir, "quick.md");
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+    const home = freshHome();
+    dir = home.dir;
     writeFileSync(path(), "# Quick\n");
-    session = await Session.start([path()], { HOME: dir, XDG_CONFIG_HOME: join(dir, "config") });
+    session = await Session.start([path()], home.env);
     win = await waitForWindow("^quick.md — Tavro$");
     await session.waitForEditorFocus();
     keys(win, "ctrl+End");

@@ -1,9 +1,6 @@
 // Settings and the application menu on the real program: accelerators reach
 // the page as "menu", a saved developer mode adds the Develop menu, every
 // window hears "settings-changed", and the zoom is applied natively.
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
 import { keys, waitForWindow } from "./xdo";
@@ -12,8 +9,7 @@ describe("settings and menu", () => {
   let session: Session;
   let win: string;
   beforeAll(async () => {
-    const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-    session = await Session.start([], { XDG_CONFIG_HOME: join(home, "config"), HOME: home });
+    ({ session } = await Session.inFreshHome());
     win = await waitForWindow("^Tavro$");
     await session.executeAsync(`
       const done = arguments[0];

@@ -1,7 +1,6 @@
 // Change watching on the real program: what the page asks to watch with
 // set_watch reaches it as "fs-changed" when something outside changes it.
-import { mkdirSync, mkdtempSync, renameSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
@@ -10,8 +9,7 @@ describe("change watching", () => {
   let session: Session;
   let dir: string;
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-    session = await Session.start([], { XDG_CONFIG_HOME: join(dir, "config"), HOME: dir });
+    ({ session, dir } = await Session.inFreshHome());
     // The page reports and watches its own (empty) window as it mounts; the
     // tests' watches are asked for after that, so it cannot replace them.
     await session.waitFor("!!document.querySelector('.welcome')");

@@ -16,6 +16,12 @@ export function programEnv(extra: Record<string, string> = {}): NodeJS.ProcessEn
   return { ...process.env, XDG_RUNTIME_DIR: runtime, ...extra };
 }
 
+/** A new home folder for one program under test, its configuration inside it. */
+export function freshHome(): { dir: string; env: Record<string, string> } {
+  const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
+  return { dir, env: { HOME: dir, XDG_CONFIG_HOME: join(dir, "config") } };
+}
+
 async function freePort(): Promise<number> {
   return new Promise((ok, fail) => {
     const server = createServer();
@@ -80,6 +86,12 @@ export class Session {
   // The driver's process id: the program runs as its child.
   get driverPid(): number | undefined {
     return this.driver.pid;
+  }
+
+  /** The program started in a fresh home folder, with that folder. */
+  static async inFreshHome(args: string[] = []): Promise<{ session: Session; dir: string }> {
+    const home = freshHome();
+    return { session: await Session.start(args, home.env), dir: home.dir };
   }
 
   /**

@@ -1,24 +1,11 @@
 // Windows of the real program: a new window from the page, the menu's
 // Develop items, and Exit ending the process with status 0.
 import { spawn } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  writeFileSync,
-  chmodSync,
-  existsSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync, chmodSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { programEnv, Session, tavroBinary } from "./webdriver";
+import { freshHome, programEnv, Session, tavroBinary } from "./webdriver";
 import { keys, waitForWindow, windowIds } from "./xdo";
-
-function freshHome() {
-  const home = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-  return { home, env: { XDG_CONFIG_HOME: join(home, "config"), HOME: home } };
-}
 
 describe("windows", () => {
   it("opens a new window whose page sees its start-up query", async () => {
@@ -69,7 +56,7 @@ describe("windows", () => {
   });
 
   it("resizes and reloads through the Develop menu, and reveals the settings folder", async () => {
-    const { home, env } = freshHome();
+    const { dir: home, env } = freshHome();
     // Developer mode shows the Develop menu; a stand-in file-manager handler
     // records what it is asked to open.
     const config = join(home, "config", "org.tavro.tavro");

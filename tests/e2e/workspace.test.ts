@@ -1,7 +1,6 @@
 // The folder tree, the note count and the recent projects store, called
 // from the real program's page.
-import { mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
@@ -10,8 +9,7 @@ describe("workspace commands from the page", () => {
   let session: Session;
   let dir: string;
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), "tavro-e2e-"));
-    session = await Session.start([], { XDG_CONFIG_HOME: join(dir, "config"), HOME: dir });
+    ({ session, dir } = await Session.inFreshHome());
   });
   afterAll(async () => {
     await session?.stop();
