@@ -1,8 +1,10 @@
 // The real GTK/WebKitGTK shell, in a child process under the test's display:
 // events reach only the window they are sent to, the loop's first events
 // come in order, an event sent before the page listens reaches it once it
-// does, and closing the last window ends the process with status 0.
+// does, closing the last window ends the process with status 0, and each
+// window theme reaches GTK's dark preference, set only when it changes.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +169,53 @@ TEST(Shell, AnEventSentBeforeThePageListensReachesItWhenItDoes) {
   const testing::ChildResult r = testing::in_child(late_listener, 99);
   EXPECT_EQ(r.lines, "got 1\ngot 2\n");
   EXPECT_EQ(r.status, 0);
+}
+
+gboolean prefers_dark() {
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  return dark;
+}
+
+void count_notify(GObject*, GParamSpec*, gpointer count) { ++*static_cast<int*>(count); }
+
+// Applies the themes in turn and says, per theme, the preference then in
+// force and how often it has been set; then the desktop's own preference.
+void apply_themes(int fd) {
+  static MapAssets assets(std::map<std::string, std::string>{{"/index.html", kPage}});
+  static int sets = 0;
+  shell::Builder builder;
+  builder.setup = [fd](shell::AppHandle& app) {
+    const gboolean desktop = prefers_dark();
+    g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                     G_CALLBACK(count_notify), &sets);
+    using shell::Theme;
+    for (const Theme theme : {Theme::Dark, Theme::Dark, Theme::System, Theme::Light, Theme::Light,
+                              Theme::System, Theme::Dark}) {
+      app.set_theme("main", theme);
+      say(fd, std::to_string(prefers_dark()) + " " + std::to_string(sets));
+    }
+    say(fd, "desktop " + std::to_string(desktop));
+    app.exit(0);
+  };
+  auto app = std::move(builder).build(test_context(assets));
+  if (!app) {
+    say(fd, "build failed: " + app.error());
+    _exit(98);
+  }
+  (*app)->run([](shell::AppHandle&, shell::RunEvent) {});
+}
+
+// Every setting of the preference reloads the whole GTK theme, even to the
+// value it has, so a theme that leaves it as it is sets nothing.
+TEST(Shell, EachThemeReachesGtkAndAnUnchangedPreferenceIsNotSetAgain) {
+  const testing::ChildResult r = testing::in_child(apply_themes, 99);
+  ASSERT_EQ(r.status, 0) << r.lines;
+  // Dark, Dark, System, Light, Light, System, Dark from the desktop's preference.
+  const std::string expected = r.lines.ends_with("desktop 1\n")
+                                   ? "1 0\n1 0\n1 0\n0 1\n0 1\n1 2\n1 2\ndesktop 1\n"
+                                   : "1 1\n1 1\n0 2\n0 2\n0 2\n0 2\n1 3\ndesktop 0\n";
+  EXPECT_EQ(r.lines, expected);
 }
 
 }  // namespace

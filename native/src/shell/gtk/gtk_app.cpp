@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/fatal.h"
 #include "platform/process.h"
@@ -90,7 +91,7 @@ class GtkApp final : public Application, public AppHandle {
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                  &system_prefers_dark_, nullptr);
-    load_default_icon(context_.icon_png);
+    prefers_dark_ = system_prefers_dark_;
     web_context_ = webkit_web_context_get_default();
     register_app_scheme(web_context_, context_);
     handle_downloads(web_context_);
@@ -167,6 +168,11 @@ class GtkApp final : public Application, public AppHandle {
       const gboolean dark = theme == Theme::Dark    ? TRUE
                             : theme == Theme::Light ? FALSE
                                                     : system_prefers_dark_;
+      // Setting the preference reloads the whole theme, even to the value
+      // it already has, which costs the main loop tens of milliseconds (at
+      // start-up, while the first page loads): it is set only when it changes.
+      if (dark == prefers_dark_) return;
+      prefers_dark_ = dark;
       g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
     });
   }
@@ -236,18 +242,20 @@ class GtkApp final : public Application, public AppHandle {
       return std::unexpected("a window labelled `" + config.label + "` already exists");
     const WebViewSetup setup{web_context_, page_script(channel_.key()), automation_};
     AppWindow& w = *windows_.emplace(config.label, make_window(config, setup)).first->second;
-    install_menu(w);
-    gtk_window_set_default_size(w.window, config.width, config.height + menu_bar_height(w));
-
     channel_.connect(w);
     guard_navigation(w);
+    // The page starts loading first: its web process starts while the rest
+    // of the window is built.
+    const std::string uri = std::string(kAppOrigin) + "/" + config.page;
+    webkit_web_view_load_uri(w.view, uri.c_str());
+
+    install_menu(w);
+    gtk_window_set_default_size(w.window, config.width, config.height + menu_bar_height(w));
     g_object_set_data(G_OBJECT(w.window), "tavro-app", this);
     g_signal_connect(w.window, "focus-in-event", G_CALLBACK(&GtkApp::on_focus_in), &w);
     g_signal_connect(w.window, "delete-event", G_CALLBACK(&GtkApp::on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&GtkApp::on_destroy), &w);
 
-    const std::string uri = std::string(kAppOrigin) + "/" + config.page;
-    webkit_web_view_load_uri(w.view, uri.c_str());
     use_activation_token(w);
     gtk_widget_show_all(GTK_WIDGET(w.window));
     gtk_widget_grab_focus(GTK_WIDGET(w.view));
@@ -368,6 +376,9 @@ class GtkApp final : public Application, public AppHandle {
     auto* self = static_cast<GtkApp*>(data);
     auto built = self->open_window(self->context_.window);
     if (!built) platform::fatal("Failed to setup app: " + built.error());
+    // Loaded once the first page is on its way; the default icon also
+    // reaches windows that already exist.
+    load_default_icon(self->context_.icon_png);
     if (self->builder_.setup) self->builder_.setup(*self);
     if (self->on_run_event_) self->on_run_event_(*self, RunEvent::Ready);
     return G_SOURCE_REMOVE;
@@ -383,6 +394,7 @@ class GtkApp final : public Application, public AppHandle {
   const std::function<WebKitWebView*()> view_for_session_;
   WebKitWebContext* web_context_ = nullptr;
   gboolean system_prefers_dark_ = FALSE;
+  gboolean prefers_dark_ = FALSE;  // the preference in force: the desktop's, then the last set
   Menu menu_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   RunEventHandler on_run_event_;
