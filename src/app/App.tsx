@@ -1,6 +1,6 @@
 // The root of a window's page: it makes the window (its state and features,
 // features/), starts them, and hands data and callbacks to the views.
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import type { Backend, Unsubscribe } from "../backend";
 import { isMac } from "../common/platform";
 import { useReadable } from "../common/store";
@@ -49,7 +49,10 @@ export function App({ backend }: AppProps) {
   const { dispatchAction, documents, exports, frame, folder, settings } = win;
   const state = useReadable(win.store);
 
-  useEffect(() => win.start(), [win]);
+  // Started before the first paint rather than after it: the window's first
+  // questions to the native side (settings, recent projects) are then
+  // answered while the first frame is drawn, not only after it.
+  useLayoutEffect(() => win.start(), [win]);
 
   // Only the window that won the day's claim checks by itself.
   const updater = useUpdater(win.updates, win.store, backend.native && state.updateClaimed);

@@ -2,11 +2,13 @@
 import { isNative } from "../common/platform";
 import type { Backend } from "./backend";
 import { demoBackend } from "./demo";
-import { nativeBackend } from "./native";
+import { nativeBackend, preloadShell } from "./native";
 
 export type { Backend, Unsubscribe } from "./backend";
 
 /** The native side inside the desktop shell, else the demonstration workspace. */
 export function chooseBackend(): Backend {
-  return isNative() ? nativeBackend : demoBackend;
+  if (!isNative()) return demoBackend;
+  preloadShell();
+  return nativeBackend;
 }

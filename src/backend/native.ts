@@ -20,6 +20,17 @@ const events = () => import("../shell/events");
 const shellWindow = () => import("../shell/window");
 const dialogs = () => import("../shell/dialogs");
 
+/**
+ * Starts loading the shell's modules that a window uses as soon as it
+ * starts (its first commands and event subscriptions), so that they are
+ * there by the time the first view has rendered instead of being fetched
+ * only then.
+ */
+export function preloadShell(): void {
+  void commands();
+  void events();
+}
+
 /** Invokes a native command; resolves with its answer, rejects with its error text. */
 async function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}) {
   const { invoke } = await commands();
