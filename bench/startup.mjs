@@ -7,48 +7,15 @@
 // copy's empty window, and into a new window when that one shows a note;
 // each against the bare program's first launch.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { measureStart } from "./programs.mjs";
 import { reportRow, show, stats } from "./report.mjs";
 
 const build = process.argv[2] ?? "build";
 const rounds = Math.max(7, Number(process.argv[3] ?? 9));
 const settleMs = 2000;
-
-function children() {
-  const byParent = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!byParent.has(ppid)) byParent.set(ppid, []);
-      byParent.get(ppid).push(Number(name));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return byParent;
-}
-
-function treePss(root) {
-  const byParent = children();
-  let total = 0;
-  const stack = [root];
-  while (stack.length) {
-    const pid = stack.pop();
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
-      if (match) total += Number(match[1]);
-    } catch {
-      // gone, or not ours to read
-    }
-    stack.push(...(byParent.get(pid) ?? []));
-  }
-  return total; // kB
-}
 
 // A home, settings and runtime folder of its own for one program under test.
 function freshEnv() {
@@ -62,43 +29,6 @@ function freshEnv() {
       XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
     },
   };
-}
-
-function measure(binary) {
-  return new Promise((resolve, reject) => {
-    const { env } = freshEnv();
-    const start = performance.now();
-    const child = spawn(binary, [], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-      env,
-      detached: true,
-    });
-    let firstCommand = null;
-    let peak = 0;
-    const sampler = setInterval(() => {
-      peak = Math.max(peak, treePss(child.pid));
-    }, 20);
-    const give_up = setTimeout(
-      () => finish(new Error(`${binary}: no command from its page`)),
-      30000,
-    );
-    child.stdio[3].on("data", () => {
-      if (firstCommand !== null) return;
-      firstCommand = performance.now() - start;
-      setTimeout(() => finish(null), settleMs);
-    });
-    function finish(error) {
-      clearInterval(sampler);
-      clearTimeout(give_up);
-      try {
-        process.kill(-child.pid, "SIGKILL");
-      } catch {
-        // already gone
-      }
-      if (error) reject(error);
-      else resolve({ startupMs: firstCommand, peakKb: peak });
-    }
-  });
 }
 
 // A running copy (the probe, which says which notes its pages read), and two
@@ -163,7 +93,10 @@ for (let i = 0; i < rounds; i++) {
   const order = i % 2 ? ["tavro", "bare"] : ["bare", "tavro"];
   for (const name of order)
     results[name].push(
-      await measure(join(build, name === "bare" ? "bare_webview" : "tavro_startup_probe")),
+      await measureStart(
+        join(build, name === "bare" ? "bare_webview" : "tavro_startup_probe"),
+        settleMs,
+      ),
     );
   handOvers.push(await handOver());
 }

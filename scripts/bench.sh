@@ -15,22 +15,32 @@ xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
 cmake --build build -j "$(nproc)" --target tavro tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
   tavro_tree_bench tavro_crash_saves > /dev/null
-echo "== start-up and memory, and a second launch handing a note over, against a bare WebKitGTK program"
-xvfb node bench/startup.mjs build 9
-echo "== read_file and save_file of a 20 MB note, against cat and a copy flushed to disk"
-./build/tavro_bench
-echo "== in the real program: typing in a 1 MB, 20,000-line note against a 1 KB note; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find"
-xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
-echo "== the editor alone in headless Chromium: typing in a 1 MB, 20,000-line note against a 1 KB note"
-node bench/editor.mjs 7
-echo "== Markdown-to-HTML converter in Node: a 1 MB note against one split and join, and hostile lines at two sizes"
-node bench/converter.mjs
-echo "== read_dir_tree and count_markdown on big folders, against find"
-./build/tavro_tree_bench
-echo "== change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find"
-./build/tavro_watch_bench
-echo "== crash safety: saves killed at random instants (tries, torn files, files left behind)"
-bench/crash_saves.sh 200
+
+# part TITLE COMMAND...: runs one benchmark under its title and says how
+# long it took, so that the run's time can be told apart.
+part() {
+  local title=$1 begun=$SECONDS
+  shift
+  echo "== $title"
+  "$@"
+  echo "   ($((SECONDS - begun)) s)"
+}
+
+part "start-up and memory, and a second launch handing a note over, against a bare WebKitGTK program" \
+  xvfb node bench/startup.mjs build 9
+part "read_file and save_file of a 20 MB note, against cat and a copy flushed to disk" \
+  ./build/tavro_bench
+part "in the real program, rendered mode: typing in a 1 MB, 20,000-line note and in a 1 MB note with tables and diagrams against a 1 KB note; peak memory with the second drawn against the bare program; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find" \
+  xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
+part "the editor alone in headless Chromium: typing in a 1 MB, 20,000-line note against a 1 KB note" \
+  node bench/editor.mjs 7
+part "Markdown-to-HTML converter in Node: a 1 MB note against one split and join, and hostile lines at two sizes" \
+  node bench/converter.mjs
+part "read_dir_tree and count_markdown on big folders, against find" ./build/tavro_tree_bench
+part "change watching: write to fs-changed, a burst of 10,000 files, registering 10,000 folders against find" \
+  ./build/tavro_watch_bench
+part "crash safety: saves killed at random instants (tries, torn files, files left behind)" \
+  bench/crash_saves.sh 200
 
 echo
 echo "== summary (ratios of medians; '-' is shown, not judged)"

@@ -1,23 +1,34 @@
 // Typing latency of the whole program (WebKitGTK under Xvfb, the app's own
-// page with its status bar and title) in a 1 MB, 20,000-line note against a
-// 1 KB note, measured in one run. Each note is open in a program of its own;
-// the two take turns, a round of key presses each, so that both see the same
-// machine conditions. Keys are real X key presses (xdotool); per key press the
-// page records the time from the keydown's time stamp to the first frame
-// painted after it, taken in the task that follows the frame's callbacks.
-// Prints the median with its minimum and maximum per note and the ratio of
-// the medians. Run by scripts/bench.sh (`make bench`).
+// page with its status bar and title, in the rendered mode it opens notes
+// in) in two 1 MB notes against a 1 KB note, measured in one run: a
+// 20,000-line note of prose, lists, code and tables, and a note full of
+// inline marks, links, task lists, tables and diagrams, typed in between a
+// drawn table and a drawn diagram. Each note is open in a program of its
+// own; the programs take turns, a round of key presses each, so that all see
+// the same machine conditions. Keys are real X key presses (xdotool); per key
+// press the page records the time from the keydown's time stamp to the first
+// frame painted after it, taken in the task that follows the frame's
+// callbacks. Prints the median with its minimum and maximum per note and the
+// ratios of the medians.
+//
+// Then the peak memory of the program with the marked-up note open and drawn
+// against the bare WebKitGTK program of the start-up benchmark, launched in
+// turns, one program at a time (PSS shares pages among the processes that
+// map them, so a second program alive would lower both figures).
+// Run by scripts/bench.sh (`make bench`).
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { it } from "vitest";
-import { Session } from "../../tests/e2e/webdriver";
+import { Session, tavroBinary } from "../../tests/e2e/webdriver";
 import { waitForWindow } from "../../tests/e2e/xdo";
+import { markedUpNote } from "../converter/note";
 import { markdownDocument } from "../editor/document";
-import { reportRow } from "../report.mjs";
+import { measureStart, samplePeak } from "../programs.mjs";
+import { reportRow, show, stats } from "../report.mjs";
 
-const rounds = Number(process.env.TAVRO_BENCH_ROUNDS ?? 7);
+const rounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
 const keysPerRound = 40;
 const warmUpKeys = 20;
 const text = "while the notes grow longer the typing should feel the same "
@@ -25,8 +36,11 @@ const text = "while the notes grow longer the typing should feel the same "
   .slice(0, warmUpKeys + rounds * keysPerRound);
 
 // Installed in each page once its note is open: records the delay of every
-// key press and puts the cursor inside the prose line nearest the middle.
+// key press and puts the cursor inside the prose line nearest the middle
+// (with `between` set: the first one from the middle with a diagram among
+// the 12 lines above it and a table among the 12 below).
 const probe = `
+  const between = arguments[0];
   const content = document.querySelector(".cm-content");
   const view = content && content.cmTile && content.cmTile.root && content.cmTile.root.view;
   if (!view) throw new Error("no editor view on the page");
@@ -40,8 +54,20 @@ const probe = `
     }));
   }, { capture: true });
   const doc = view.state.doc;
+  // Whether a line starting with prefix lies within 12 lines of the given one, on step's side.
+  const near = (number, step, prefix) => {
+    for (let i = 1; i <= 12; i++) {
+      const n = number + i * step;
+      if (n >= 1 && n <= doc.lines && doc.line(n).text.startsWith(prefix)) return true;
+    }
+    return false;
+  };
+  const fits = (number) =>
+    /^[a-z]/.test(doc.line(number).text) &&
+    (!between || (near(number, -1, between.diagram) && near(number, 1, between.table)));
   let number = Math.ceil(doc.lines / 2);
-  while (number < doc.lines && !/^[a-z]/.test(doc.line(number).text)) number++;
+  while (number < doc.lines && !fits(number)) number++;
+  if (!fits(number)) throw new Error("no line to type in");
   const line = doc.line(number);
   const at = line.from + Math.floor(line.length / 2);
   view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
@@ -57,8 +83,22 @@ const probe = `
   return { at, length: doc.length };
 `;
 
-interface Subject {
+// A drawn table and a finished diagram are on the screen.
+const drawn =
+  "!!document.querySelector('.cm-rm-table') && " +
+  "!!document.querySelector('.cm-rm-mermaid svg') && " +
+  "!document.querySelector('.cm-rm-mermaid.pending')";
+
+interface Note {
   name: string;
+  label: string;
+  body: string;
+  /** Typed between a table and a diagram, which must be drawn. */
+  between: boolean;
+}
+
+interface Subject {
+  note: Note;
   session: Session;
   win: string;
   at: number;
@@ -71,12 +111,12 @@ function xdotool(...args: string[]) {
 }
 
 // A program of its own with the note open, through the scripted file chooser.
-async function openNote(name: string, body: string): Promise<Subject> {
+async function openNote(note: Note): Promise<Subject> {
   const dir = mkdtempSync(join(tmpdir(), "tavro-bench-"));
   const runtime = join(dir, "runtime");
   mkdirSync(runtime, { mode: 0o700 });
-  const path = join(dir, `${name}.md`);
-  writeFileSync(path, body);
+  const path = join(dir, `${note.name}.md`);
+  writeFileSync(path, note.body);
   const script = join(dir, "dialogs");
   writeFileSync(script, JSON.stringify(path) + "\n");
   const session = await Session.start([`--dialog-script=${script}`], {
@@ -84,18 +124,27 @@ async function openNote(name: string, body: string): Promise<Subject> {
     XDG_CONFIG_HOME: join(dir, "config"),
     XDG_RUNTIME_DIR: runtime,
   });
-  const start = await waitForWindow("^Tavro$");
-  await session.waitFor("!!document.querySelector('.welcome')");
-  xdotool("windowfocus", "--sync", start);
-  xdotool("key", "--clearmodifiers", "ctrl+o");
-  const title = `${name}.md — Tavro`;
-  await session.waitFor(`document.title === ${JSON.stringify(title)}`, 60000);
-  await session.waitFor("!!document.querySelector('.cm-content')");
-  await session.executeAsync("document.fonts.ready.then(() => arguments[0]())");
-  const win = await waitForWindow(`^${title}$`);
-  const placed = await session.execute<{ at: number; length: number }>(probe);
-  if (placed.length !== body.length) throw new Error(`${name}: the note did not open whole`);
-  return { name, session, win, ...placed, typed: 0 };
+  try {
+    const start = await waitForWindow("^Tavro$");
+    await session.waitFor("!!document.querySelector('.welcome')");
+    xdotool("windowfocus", "--sync", start);
+    xdotool("key", "--clearmodifiers", "ctrl+o");
+    const title = `${note.name}.md — Tavro`;
+    await session.waitFor(`document.title === ${JSON.stringify(title)}`, 60000);
+    await session.waitFor("!!document.querySelector('.cm-content')");
+    await session.executeAsync("document.fonts.ready.then(() => arguments[0]())");
+    const win = await waitForWindow(`^${title}$`);
+    const placed = await session.execute<{ at: number; length: number }>(probe, [
+      note.between ? { diagram: "```mermaid", table: "|" } : null,
+    ]);
+    if (placed.length !== note.body.length)
+      throw new Error(`${note.name}: the note did not open whole`);
+    if (note.between) await session.waitFor(drawn, 60000);
+    return { note, session, win, ...placed, typed: 0 };
+  } catch (error) {
+    await session.stop();
+    throw error;
+  }
 }
 
 const keyName = (c: string) => (c === " " ? "space" : c);
@@ -114,17 +163,22 @@ async function type(subject: Subject, count: number) {
   }
 }
 
-// The delays after the warm-up, once the typed text is checked to be where it was typed.
+// The delays after the warm-up, once the typed text is checked to be where
+// it was typed (and the table and diagram around it still drawn).
 async function delaysOf(subject: Subject): Promise<number[]> {
-  const { at, length, typed } = subject;
-  const [now, inserted, delays] = await subject.session.execute<[number, string, number[]]>(
+  const { note, at, length, typed } = subject;
+  const [now, inserted, delays, shown] = await subject.session.execute<
+    [number, string, number[], boolean]
+  >(
     `const { view, delays } = window.__typing;
-     return [view.state.doc.length, view.state.sliceDoc(arguments[0], arguments[0] + arguments[1]), delays];`,
+     return [view.state.doc.length, view.state.sliceDoc(arguments[0], arguments[0] + arguments[1]),
+             delays, ${drawn}];`,
     [at, typed],
   );
   if (now !== length + typed || inserted !== text.slice(0, typed))
-    throw new Error(`${subject.name}: the typed text did not arrive where it was typed`);
-  if (delays.length !== typed) throw new Error(`${subject.name}: ${delays.length} delays`);
+    throw new Error(`${note.name}: the typed text did not arrive where it was typed`);
+  if (delays.length !== typed) throw new Error(`${note.name}: ${delays.length} delays`);
+  if (note.between && !shown) throw new Error(`${note.name}: the table or diagram is not drawn`);
   return delays.slice(warmUpKeys);
 }
 
@@ -132,51 +186,123 @@ const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
 const median = (values: number[]) => sorted(values)[Math.floor(values.length / 2)]!;
 const ms = (v: number) => v.toFixed(1);
 
-it("typing in the real program: 1 MB note against 1 KB note", async () => {
-  const large = markdownDocument(1024 * 1024, 20_000).text;
-  const small = markdownDocument(1024, 20).text;
+const small: Note = {
+  name: "small",
+  label: "1 KB note",
+  body: markdownDocument(1024, 20).text,
+  between: false,
+};
+const large: Note = {
+  name: "large",
+  label: "1 MB, 20,000-line note",
+  body: markdownDocument(1024 * 1024, 20_000).text,
+  between: false,
+};
+const markedUp: Note = {
+  name: "marked",
+  label: "1 MB note with tables and diagrams",
+  body: markedUpNote(1024 * 1024),
+  between: true,
+};
+
+it("typing in the real program: two 1 MB notes against a 1 KB note", async () => {
   const subjects: Subject[] = [];
   try {
-    subjects.push(await openNote("large", large));
-    subjects.push(await openNote("small", small));
-    const [l, s] = subjects as [Subject, Subject];
+    for (const note of [large, markedUp, small]) subjects.push(await openNote(note));
     for (const subject of subjects) await type(subject, warmUpKeys);
-    // Per round and note: the median of that round's key presses.
-    const perRound = new Map<Subject, number[]>([
-      [l, []],
-      [s, []],
-    ]);
+    // Per round and note: the median of that round's key presses. The
+    // order turns by one each round.
+    const perRound = new Map<Subject, number[]>(subjects.map((s) => [s, []]));
     for (let round = 0; round < rounds; round++) {
-      for (const subject of round % 2 ? [s, l] : [l, s]) {
+      const order = subjects.map((_, i) => subjects[(i + round) % subjects.length]!);
+      for (const subject of order) {
         await type(subject, keysPerRound);
         const delays = await delaysOf(subject);
         perRound.get(subject)!.push(median(delays.slice(-keysPerRound)));
       }
     }
     const lines: string[] = [];
-    const medians: number[] = [];
+    const medians = new Map<Note, number>();
     for (const subject of subjects) {
       const all = await delaysOf(subject);
       const rs = sorted(perRound.get(subject)!);
-      medians.push(median(all));
+      medians.set(subject.note, median(all));
       lines.push(
-        `${subject.name === "large" ? "1 MB" : "1 KB"}: median ${ms(median(all))} ms ` +
+        `${subject.note.label}: median ${ms(median(all))} ms ` +
           `(round medians ${ms(rs[0]!)}–${ms(rs[rs.length - 1]!)} ms, ` +
           `keys ${ms(sorted(all)[0]!)}–${ms(sorted(all)[all.length - 1]!)} ms)`,
       );
     }
+    const base = medians.get(small)!;
     console.log(
-      `typing in the app (${rounds} rounds of ${keysPerRound} keys each, alternating):\n  ` +
+      `typing in the app, rendered mode (${rounds} rounds of ${keysPerRound} keys each, in turns):\n  ` +
         lines.join("\n  ") +
-        `\n  ratio of medians ${(medians[0]! / medians[1]!).toFixed(2)}`,
+        [large, markedUp]
+          .map((n) => `\n  ratio of medians, ${n.label}: ${(medians.get(n)! / base).toFixed(2)}`)
+          .join(""),
     );
     reportRow(
       "ratio",
       "typing in the app (WebKitGTK), 1 MB vs 1 KB note",
-      medians[0]! / medians[1]!,
+      medians.get(large)! / base,
+      1.5,
+    );
+    reportRow(
+      "ratio",
+      "typing in the app (WebKitGTK), rendered 1 MB note with tables and diagrams vs 1 KB note",
+      medians.get(markedUp)! / base,
       1.5,
     );
   } finally {
     for (const subject of subjects) await subject.session.stop();
   }
+});
+
+// The one program of this build that runs (the memory rounds run one at a time).
+function findProgram(): number | undefined {
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/cmdline`, "utf8").startsWith(`${tavroBinary}\0`))
+        return Number(name);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return undefined;
+}
+
+it("peak memory with the 1 MB note with tables and diagrams drawn, against the bare program", async () => {
+  const bare = resolve(__dirname, "../../build/bare_webview");
+  const peaks = { tavro: [] as number[], bare: [] as number[] };
+  const measureTavro = async () => {
+    let program: number | undefined;
+    const peak = samplePeak(() => (program ??= findProgram()));
+    const subject = await openNote(markedUp).catch((error) => {
+      peak();
+      throw error;
+    });
+    // Settled as the bare program is: two seconds after its page is ready.
+    await new Promise((r) => setTimeout(r, 2000));
+    const kb = peak();
+    await subject.session.stop();
+    if (kb === 0) throw new Error("the program's memory was never read");
+    return kb;
+  };
+  for (let round = 0; round < rounds; round++) {
+    for (const name of round % 2 ? (["tavro", "bare"] as const) : (["bare", "tavro"] as const))
+      peaks[name].push(name === "bare" ? (await measureStart(bare)).peakKb : await measureTavro());
+  }
+  const [t, b] = [peaks.tavro, peaks.bare].map((kb) => stats(kb.map((v) => v / 1024)));
+  console.log(
+    `peak memory (PSS of the process tree), ${rounds} rounds in turns:\n` +
+      `  tavro, 1 MB note with tables and diagrams drawn ${show(t!, "MB")}\n` +
+      `  bare program ${show(b!, "MB")}\n  ratio of medians ${(t!.median / b!.median).toFixed(2)}`,
+  );
+  reportRow(
+    "ratio",
+    "peak memory, 1 MB note with tables and diagrams drawn, against the bare WebKitGTK program",
+    t!.median / b!.median,
+    "-",
+  );
 });
