@@ -11,8 +11,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { it } from "vitest";
 import { Session } from "../../tests/e2e/webdriver";
+import { reportRow } from "../report.mjs";
 
-const runs = Number(process.env.TAVRO_BENCH_ROUNDS ?? 5);
+const runs = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
 
 function fixture(): string {
   const root = mkdtempSync(join(tmpdir(), "tavro-bench-tree-"));
@@ -126,4 +127,5 @@ it("opening a folder of 20,000 notes in 2,000 folders, against find", async () =
       `  unfolding a folder of 50 folders ${ms(median(unfold))} ms, folding it ${ms(median(fold))} ms\n` +
       `  scrolling 2,040 folder rows: longest frame ${ms(median(frames))} ms`,
   );
+  reportRow("ratio", "opening a folder of 20,000 notes in the app, against find", open / find, 1.5);
 });

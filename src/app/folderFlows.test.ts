@@ -18,6 +18,8 @@ function harness(entries: Record<string, string | null>) {
     stored: [] as RecentProject[],
     failCount: false,
     disk,
+    /** What the window does while it paints the tree. */
+    painted: async (): Promise<void> => undefined,
   };
   const tree = (path: string): TreeNode => {
     if (disk.get(path) !== null) return { path, name: baseName(path), dir: false };
@@ -83,6 +85,7 @@ function harness(entries: Record<string, string | null>) {
       const doc = documentFromFile(path, await bridge.readFile(path));
       h.state = { ...h.state, docs: [...h.state.docs, doc], activePath: path };
     },
+    painted: () => h.painted(),
     now: () => 1000,
     timers: { set: (run, ms) => setTimeout(run, ms), clear: (t) => clearTimeout(t as number) },
   };
@@ -134,6 +137,29 @@ describe("opening a folder", () => {
     });
     expect(w.h.stored).toHaveLength(2);
     expect(w.h.state.recents).toEqual(w.h.stored);
+  });
+
+  test("the tree is painted before the first note loads; a folder replaced meanwhile loads nothing", async () => {
+    const w = project();
+    let seen: [string | undefined, number] | null = null;
+    w.h.painted = async () => {
+      seen = [w.h.state.root?.path, w.h.state.docs.length];
+    };
+    await flows.openFolder(w.ctx, "/p");
+    expect(seen).toEqual(["/p", 0]);
+
+    const other = project();
+    other.h.painted = async () => {
+      other.h.state = {
+        ...other.h.state,
+        root: { path: "/q", name: "q", dir: true, children: [] },
+      };
+    };
+    await flows.openFolder(other.ctx, "/p");
+    await settle();
+    expect(other.h.state.root?.path).toBe("/q");
+    expect(other.h.state.docs).toEqual([]);
+    expect(other.h.calls.filter((c) => c.startsWith("readFile"))).toEqual([]);
   });
 
   test("a folder without notes shows no tab", async () => {

@@ -47,6 +47,8 @@ export interface FolderContext {
   loadDocument(path: string): Promise<OpenDocument>;
   openFile(path: string): Promise<void>;
   openTab(path: string): Promise<void>;
+  /** Resolves once the window has painted its last change (soon, when it paints nothing). */
+  painted(): Promise<void>;
   /** Milliseconds since the Unix epoch. */
   now(): number;
   /** The window's one pending tree refresh. */
@@ -60,6 +62,10 @@ export interface FolderContext {
 export async function openFolder(ctx: FolderContext, path: string): Promise<void> {
   const tree = await ctx.bridge.readDirTree(path);
   ctx.update((s) => ({ ...s, root: tree }));
+  // The tree is shown before the first note is loaded: mounting its editor
+  // takes long enough to hold back the tree's frame on a big folder.
+  await ctx.painted();
+  if (ctx.state().root !== tree) return;
   const first = firstMarkdownFile(tree);
   if (first) {
     const doc = await ctx.loadDocument(first.path);

@@ -30,6 +30,18 @@ export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
     loadDocument: (path) => deps().loadDocument(path),
     openFile: (path) => deps().openFile(path),
     openTab: (path) => deps().openTab(path),
+    // The frame after the next one starts once the next one is on screen.
+    painted: () =>
+      new Promise((resolve) => {
+        // A hidden window gets no frames; it does not wait for them.
+        const late = setTimeout(resolve, 300);
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            clearTimeout(late);
+            resolve();
+          }),
+        );
+      }),
     now: () => Date.now(),
     timers: {
       set: (runLater, ms) => setTimeout(runLater, ms),
