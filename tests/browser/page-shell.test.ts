@@ -40,6 +40,12 @@ describe("page shell", () => {
     "system $system with data-theme $attribute",
     async ({ system, attribute, expected }) => {
       current = await openPage({ colorScheme: system });
+      // The window follows its "system" setting as it mounts (no attribute);
+      // the attribute is set after that, as a settings change would.
+      await current.page.waitForSelector(".app");
+      await current.page.evaluate(
+        () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
+      );
       await current.page.evaluate((value) => {
         if (value) document.documentElement.setAttribute("data-theme", value);
       }, attribute);
