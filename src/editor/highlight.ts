@@ -1,5 +1,6 @@
-import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { HighlightStyle } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
+import { viewHighlighting } from "./viewHighlighting";
 
 /** Source mode: the Markdown marks in the accent colour, headings strong. */
 export const codeHighlightStyle = HighlightStyle.define([
@@ -18,7 +19,7 @@ export const codeHighlightStyle = HighlightStyle.define([
   { tag: tags.processingInstruction, color: "var(--accent)" },
 ]);
 
-export const codeHighlighting = syntaxHighlighting(codeHighlightStyle);
+export const codeHighlighting = viewHighlighting(codeHighlightStyle);
 
 /**
  * Rendered mode: headings, quotes and inline code take their look from the
@@ -33,4 +34,4 @@ export const renderedHighlightStyle = HighlightStyle.define([
   { tag: tags.strong, fontWeight: "700" },
 ]);
 
-export const renderedHighlighting = syntaxHighlighting(renderedHighlightStyle);
+export const renderedHighlighting = viewHighlighting(renderedHighlightStyle);
