@@ -1,8 +1,11 @@
 import { ensureSyntaxTree } from "@codemirror/language";
-import type { Extension } from "@codemirror/state";
+import { EditorSelection, type EditorState, type Extension } from "@codemirror/state";
 import { describe, expect, test } from "vitest";
+import type { DecorationSet } from "@codemirror/view";
 import {
   blockListField,
+  blockWidgetsField,
+  blocksOf,
   buildBlockWidgets,
   findBlocks,
   sourceLineDecoration,
@@ -16,9 +19,12 @@ import { fullyParsed, stateOf } from "./testing";
 // The block decorations of a state, one entry each: "table 4-30", "diagram
 // 0-20 dark", or "src 4" for a line shown as source.
 function blocks(marked: string, extensions: Extension = []): string[] {
-  const state = stateOf(marked, extensions);
+  return pictured(stateOf(marked, extensions), buildBlockWidgets);
+}
+
+function pictured(state: EditorState, decorations: (state: EditorState) => DecorationSet) {
   const out: string[] = [];
-  buildBlockWidgets(state).between(0, state.doc.length, (from, to, d) => {
+  decorations(state).between(0, state.doc.length, (from, to, d) => {
     const widget = d.spec.widget;
     if (d === sourceLineDecoration) out.push(`src ${from}`);
     else if (widget instanceof TableWidget) {
@@ -109,32 +115,75 @@ function random(seed: number): () => number {
   };
 }
 
-describe("the list of blocks", { timeout: 30000 }, () => {
-  test("kept up through edits and parser progress, it is what a fresh look at the tree finds", () => {
-    const next = random(7);
+describe("the list of blocks and their widgets", { timeout: 60000 }, () => {
+  const plain = (list: readonly Block[]) => list.map((b) => `${b.kind} ${b.from}-${b.to}`);
+  const widgets = (state: EditorState) => pictured(state, (s) => s.field(blockWidgetsField));
+
+  // After every step, the list kept up is what a fresh look at the tree
+  // finds, and the widgets kept up are those built afresh from it.
+  function expectKeptUp(state: EditorState, where: string) {
+    expect(plain(blocksOf(state.field(blockListField))), where).toEqual(
+      plain(blocksOf(findBlocks(state))),
+    );
+    expect(widgets(state), where).toEqual(pictured(state, buildBlockWidgets));
+  }
+
+  // Edits found by the random walk below, where keeping up went wrong once.
+  test.each([
+    // Typing a new line at a table's start moves the table, not its widget.
+    ["x\n\n‸| a | b |\n|---|---|\n\ny", "\n"],
+    // Removing the paragraph before an indented table: the table's lines
+    // start before its node.
+    ["x\n\n‸remove me\n\n | a | b |\n |---|---|\n\ny", "", "remove me\n\n".length],
+    // A paragraph that a setext underline closed splits into a table and a
+    // list when the underline gets more text: the table before the edit is new.
+    ["x\n\n| a | b |\n|---|---|\n- ‸\n\ny", "|---|---|\n"],
+  ])("%j, typing %j", (marked, insert, remove = 0) => {
+    let state = stateOf(marked, [blockListField, blockWidgetsField]);
+    const at = state.selection.main.head;
+    state = state.update({
+      changes: { from: at, to: at + remove, insert },
+      selection: EditorSelection.cursor(state.doc.length + insert.length - remove),
+    }).state;
+    expectKeptUp(state, "after the edit");
+  });
+
+  test.each([7, 11, 13])("kept up through edits, moves and parser progress (seed %i)", (seed) => {
+    const next = random(seed);
     const pick = (n: number) => Math.floor(next() * n);
-    const plain = (list: readonly Block[]) => list.map((b) => `${b.kind} ${b.from}-${b.to}`);
     let text = NOTE.repeat(40);
     for (let round = 0; round < 40; round++) {
       // A state is parsed only near its start at first, and edits keep
       // the parse short until the parser is given more time.
-      let state = stateOf(text, [blockListField], { parsed: false });
+      let state = stateOf(text, [blockListField, blockWidgetsField], { parsed: false });
       for (let step = 0; step < 8; step++) {
+        const where = `round ${round}, step ${step}`;
         const doc = state.doc;
         const line = doc.line(1 + pick(doc.lines));
         const at = next() < 0.7 ? line.from : line.to;
         const remove = next() < 0.3 ? Math.min(doc.length - at, pick(60)) : 0;
         const insert = next() < 0.8 ? EDITS[pick(EDITS.length)]! : "";
-        state = state.update({ changes: { from: at, to: at + remove, insert } }).state;
+        // Typing leaves the cursor after the text; a move puts it anywhere.
+        const length = doc.length + insert.length - remove;
+        const cursor = next() < 0.3 ? pick(length) : at + insert.length;
+        state = state.update({
+          changes: { from: at, to: at + remove, insert },
+          selection: EditorSelection.cursor(cursor),
+        }).state;
+        expectKeptUp(state, where);
+        if (next() < 0.3) {
+          const range = EditorSelection.range(pick(state.doc.length), pick(state.doc.length));
+          state = state.update({ selection: range }).state;
+          expectKeptUp(state, where + ", selection");
+        }
         if (next() < 0.5) {
           ensureSyntaxTree(state, pick(state.doc.length), 5000);
           state = state.update({}).state;
+          expectKeptUp(state, where + ", parsed further");
         }
       }
       state = fullyParsed(state);
-      expect(plain(state.field(blockListField).blocks), `round ${round}`).toEqual(
-        plain(findBlocks(state).blocks),
-      );
+      expectKeptUp(state, `round ${round}, parsed`);
       text = state.doc.toString();
     }
   });

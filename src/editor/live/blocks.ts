@@ -1,5 +1,12 @@
 import { syntaxTree } from "@codemirror/language";
-import { StateField, type ChangeSet, type EditorState, type Text } from "@codemirror/state";
+import {
+  RangeSet,
+  RangeValue,
+  StateField,
+  type ChangeSet,
+  type EditorState,
+  type Text,
+} from "@codemirror/state";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { darkModeEffect, darkModeField } from "./darkMode";
@@ -17,13 +24,6 @@ export interface Block {
   to: number;
   /** A table's lines, or a diagram's code. */
   source: string;
-}
-
-/** The blocks found in one syntax tree of one text. */
-export interface BlockList {
-  tree: Tree;
-  doc: Text;
-  blocks: readonly Block[];
 }
 
 /** Shows a table or diagram as its Markdown source, in the code font. */
@@ -64,6 +64,50 @@ function scan(
   return null;
 }
 
+/** A block's kind and source, kept in a range set that spans its lines. */
+export class BlockValue extends RangeValue {
+  // A block whose text is deleted whole collapses to nothing and is dropped.
+  override startSide = 1;
+  override endSide = 0;
+  constructor(
+    readonly kind: Block["kind"],
+    readonly source: string,
+  ) {
+    super();
+  }
+  eq(other: RangeValue): boolean {
+    return other instanceof BlockValue && other.kind === this.kind && other.source === this.source;
+  }
+}
+
+/** The blocks found in one syntax tree of one text. */
+export interface BlockList {
+  tree: Tree;
+  doc: Text;
+  /**
+   * The blocks, as ranges over their lines. A range set, so that the blocks
+   * after a change move with it at a cost that does not grow with their number.
+   */
+  set: RangeSet<BlockValue>;
+  /**
+   * Where this list may differ from the previous one moved through the
+   * changes, as spans of the new text (a block is in a span when it starts in
+   * it); null when the list was made afresh.
+   */
+  changed: readonly (readonly [number, number])[] | null;
+}
+
+const rangeOf = (b: Block) => new BlockValue(b.kind, b.source).range(b.from, b.to);
+
+/** The blocks of a list, in document order. */
+export function blocksOf(list: BlockList, from = 0, to = list.doc.length): Block[] {
+  const out: Block[] = [];
+  list.set.between(from, to, (bFrom, bTo, v) => {
+    if (bFrom >= from) out.push({ kind: v.kind, from: bFrom, to: bTo, source: v.source });
+  });
+  return out;
+}
+
 /**
  * The tables and diagrams among the document's direct children, as far as
  * the tree is parsed. Nothing inside a list item or a quote counts.
@@ -72,7 +116,22 @@ export function findBlocks(state: EditorState): BlockList {
   const tree = syntaxTree(state);
   const blocks: Block[] = [];
   scan(tree.topNode.firstChild, state, blocks);
-  return { tree, doc: state.doc, blocks };
+  return { tree, doc: state.doc, set: RangeSet.of(blocks.map(rangeOf)), changed: null };
+}
+
+// The list with the blocks starting in [from, to] replaced by `blocks`.
+function replaceSpan(
+  set: RangeSet<BlockValue>,
+  from: number,
+  to: number,
+  blocks: readonly Block[],
+): RangeSet<BlockValue> {
+  return set.update({
+    filter: (bFrom) => bFrom < from || bFrom > to,
+    filterFrom: from,
+    filterTo: to,
+    add: blocks.map(rangeOf),
+  });
 }
 
 /**
@@ -89,11 +148,12 @@ export function findBlocks(state: EditorState): BlockList {
  * until, from the end of the last change on, a child starts exactly where
  * one of the old tree did: from there the text is the same and the parse
  * starts afresh at the top level, so the old blocks hold again, moved by the
- * length the changes added, up to the old tree's last child. That child and
- * whatever the parser added after it are read from the new tree.
+ * changes, up to the old tree's last child. That child and whatever the
+ * parser added after it are read from the new tree.
  */
 export function updateBlocks(prev: BlockList, state: EditorState, changes: ChangeSet): BlockList {
   const tree = syntaxTree(state);
+  const end = state.doc.length;
   const oldLast = prev.tree.topNode.lastChild;
   const oldTail = oldLast ? oldLast.from : 0;
   let firstChange = Infinity;
@@ -102,25 +162,49 @@ export function updateBlocks(prev: BlockList, state: EditorState, changes: Chang
     firstChange = Math.min(firstChange, fromA);
     lastChangeEnd = Math.max(lastChangeEnd, toB);
   });
-  const start = tree.topNode.childBefore(Math.min(firstChange, oldTail)) ?? tree.topNode.firstChild;
-  const scanFrom = start ? start.from : 0;
-  const blocks = prev.blocks.filter((b) => b.to < scanFrom);
+  // The first child to read again: the one before the change in the new
+  // tree, or the one the change fell in in the old tree, whichever starts
+  // first (an edit at the end of a block can split it, and the part before
+  // the edit is a block of its own now).
+  const oldTop = prev.tree.topNode;
+  const at = Math.min(firstChange, oldTail);
+  let start = tree.topNode.childBefore(at);
+  const oldStart = oldTop.childBefore(at);
+  if (oldStart && (!start || oldStart.from < start.from))
+    start = tree.topNode.childBefore(oldStart.from + 1) ?? start;
+  start ??= tree.topNode.firstChild;
+  // Blocks run from the start of their first line, which may hold a
+  // node's indentation.
+  const lineOf = (pos: number) => state.doc.lineAt(pos).from;
+  const scanFrom = start ? lineOf(start.from) : 0;
 
   const shift = changes.newLength - changes.length;
-  const oldTop = prev.tree.topNode;
-  const synced = scan(start, state, blocks, (node) => {
+  const read: Block[] = [];
+  const synced = scan(start, state, read, (node) => {
     if (node.from < lastChangeEnd) return false;
     const oldFrom = node.from - shift;
     return oldTop.childAfter(oldFrom)?.from === oldFrom;
   });
+  // Before `scanFrom` nothing changed; between the sync point and the old
+  // last child the old blocks hold, moved by the changes. Blocks the changes
+  // deleted whole collapse and are dropped by the move.
+  let set = prev.set.map(changes);
+  const changed: [number, number][] = [];
   if (synced) {
-    const oldFrom = synced.from - shift;
-    for (const b of prev.blocks)
-      if (b.from >= oldFrom && b.from < oldTail)
-        blocks.push({ ...b, from: b.from + shift, to: b.to + shift });
-    scan(childFrom(tree, oldTail + shift), state, blocks);
+    set = replaceSpan(set, scanFrom, lineOf(synced.from) - 1, read);
+    // Up to the synced node itself: an old widget there may have kept to
+    // the text before an insertion at its start.
+    changed.push([scanFrom, synced.from]);
+    const tailFrom = lineOf(oldTail + shift);
+    const tail: Block[] = [];
+    scan(childFrom(tree, oldTail + shift), state, tail);
+    set = replaceSpan(set, tailFrom, end, tail);
+    changed.push([tailFrom, end]);
+  } else {
+    set = replaceSpan(set, scanFrom, end, read);
+    changed.push([scanFrom, end]);
   }
-  return { tree, doc: state.doc, blocks };
+  return { tree, doc: state.doc, set, changed };
 }
 
 /** The top-level blocks of the state's current tree, kept up as it changes. */
@@ -132,15 +216,11 @@ export const blockListField = StateField.define<BlockList>({
   },
 });
 
-/**
- * The block decorations of a state: each table and diagram the selection
- * touches shows its source lines; every other one is replaced by its widget.
- */
-export function buildBlockWidgets(state: EditorState): DecorationSet {
-  const dark = state.field(darkModeField, false) ?? false;
-  const list = state.field(blockListField, false) ?? findBlocks(state);
+// The decorations of some blocks: each one the selection touches shows its
+// source lines; every other one is replaced by its widget.
+function widgetRanges(state: EditorState, blocks: readonly Block[], dark: boolean) {
   const ranges = [];
-  for (const block of list.blocks) {
+  for (const block of blocks) {
     if (selectionTouches(state, block.from, block.to)) {
       for (let pos = block.from; pos <= block.to;) {
         const line = state.doc.lineAt(pos);
@@ -155,25 +235,56 @@ export function buildBlockWidgets(state: EditorState): DecorationSet {
       ranges.push(Decoration.replace({ widget, block: true }).range(block.from, block.to));
     }
   }
-  return Decoration.set(ranges, true);
+  return ranges;
+}
+
+const listOf = (state: EditorState) => state.field(blockListField, false) ?? findBlocks(state);
+const darkOf = (state: EditorState) => state.field(darkModeField, false) ?? false;
+
+/** The block decorations of a state, built afresh. */
+export function buildBlockWidgets(state: EditorState): DecorationSet {
+  return Decoration.set(widgetRanges(state, blocksOf(listOf(state)), darkOf(state)), true);
 }
 
 /**
- * The tables and diagrams of the rendered mode. Rebuilt when the text or the
- * selection changed, the dark flag was set, or the parser got further (the
- * list of blocks behind it follows the tree).
+ * The tables and diagrams of the rendered mode. Built afresh when the list
+ * is new or the dark flag was set; otherwise the decorations move with the
+ * changes and only those of the blocks the list read again, and of the
+ * blocks the old or the new selection touches, are made again.
  */
 export const blockWidgetsField = StateField.define<DecorationSet>({
   create: buildBlockWidgets,
   update(set, tr) {
-    if (
-      tr.docChanged ||
-      tr.selection ||
-      tr.effects.some((e) => e.is(darkModeEffect)) ||
-      tr.state.field(blockListField, false) !== tr.startState.field(blockListField, false)
-    )
+    const list = listOf(tr.state);
+    const listChanged = list !== listOf(tr.startState);
+    if (tr.effects.some((e) => e.is(darkModeEffect)) || (listChanged && !list.changed))
       return buildBlockWidgets(tr.state);
-    return set;
+    if (!tr.docChanged && !tr.selection && !listChanged) return set;
+    const spans: [number, number][] = listChanged ? list.changed!.map(([a, b]) => [a, b]) : [];
+    // A block touched by a selection range meets it, ends included.
+    for (const range of tr.startState.selection.ranges)
+      spans.push([tr.changes.mapPos(range.from, -1), tr.changes.mapPos(range.to, 1)]);
+    for (const range of tr.state.selection.ranges) spans.push([range.from, range.to]);
+    let out = set.map(tr.changes);
+    const dark = darkOf(tr.state);
+    for (const [from, to] of spans) {
+      if (from > to) continue;
+      // The blocks that start in the span or run across it.
+      let first = from;
+      let last = to;
+      list.set.between(from, to, (bFrom, bTo) => {
+        first = Math.min(first, bFrom);
+        last = Math.max(last, bTo);
+      });
+      out = out.update({
+        filter: (dFrom) => dFrom < first || dFrom > last,
+        filterFrom: first,
+        filterTo: last,
+        add: widgetRanges(tr.state, blocksOf(list, first, last), dark),
+        sort: true,
+      });
+    }
+    return out;
   },
   provide: (field) => EditorView.decorations.from(field),
 });
