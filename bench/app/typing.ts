@@ -2,8 +2,10 @@
 // page with its status bar and title, in the rendered mode it opens notes
 // in) in two 1 MB notes against a 1 KB note, measured in one run: a
 // 20,000-line note of prose, lists, code and tables, and a note full of
-// inline marks, links, task lists, tables and diagrams, typed in between a
-// drawn table and a drawn diagram. Each note is open in a program of its
+// inline marks, links, task lists, tables and diagrams, typed in a prose
+// line between a drawn diagram and a drawn table; the second also against
+// its own blocks around that line (under 1 KB, the same things drawn on the
+// screen), which tells what the length alone costs. Each note is open in a program of its
 // own; the programs take turns, a round of key presses each, so that all see
 // the same machine conditions. Keys are real X key presses (xdotool); per key
 // press the page records the time from the keydown's time stamp to the first
@@ -35,12 +37,52 @@ const text = "while the notes grow longer the typing should feel the same "
   .repeat(40)
   .slice(0, warmUpKeys + rounds * keysPerRound);
 
+/**
+ * Where to type in a note: the middle of the prose line nearest its middle.
+ * With `between` set, the first one from the middle (else from the top) with
+ * a diagram ending among the 4 lines above it and a table starting among the
+ * 4 below, so that both are drawn on the screen around it. A prose line
+ * starts with a letter outside a code fence. Answers the line's index and
+ * the offset in the text.
+ */
+function typingPlace(body: string, between: boolean): { line: number; at: number } {
+  const lines = body.split("\n");
+  const fenced: boolean[] = [];
+  const diagramEnds = new Set<number>();
+  let open: string | null = null;
+  lines.forEach((text, i) => {
+    const fence = /^(```|~~~)/.test(text);
+    fenced.push(open !== null || fence);
+    if (!fence) return;
+    if (open === null) open = text;
+    else {
+      if (open.startsWith("```mermaid")) diagramEnds.add(i);
+      open = null;
+    }
+  });
+  const within = (i: number, step: number, test: (k: number) => boolean) => {
+    for (let k = 1; k <= 4; k++) if (test(i + k * step)) return true;
+    return false;
+  };
+  const fits = (i: number) =>
+    /^[a-z]/.test(lines[i]!) &&
+    !fenced[i] &&
+    (!between ||
+      (within(i, -1, (k) => diagramEnds.has(k)) &&
+        within(i, 1, (k) => lines[k]?.startsWith("|") === true)));
+  let i = Math.ceil(lines.length / 2) - 1;
+  while (i < lines.length && !fits(i)) i++;
+  if (i === lines.length) for (i = 0; i < lines.length && !fits(i);) i++;
+  if (i === lines.length) throw new Error("no line to type in");
+  let at = 0;
+  for (let k = 0; k < i; k++) at += lines[k]!.length + 1;
+  return { line: i, at: at + Math.floor(lines[i]!.length / 2) };
+}
+
 // Installed in each page once its note is open: records the delay of every
-// key press and puts the cursor inside the prose line nearest the middle
-// (with `between` set: the first one from the middle with a diagram among
-// the 12 lines above it and a table among the 12 below).
+// key press and puts the cursor where the note is typed in.
 const probe = `
-  const between = arguments[0];
+  const at = arguments[0];
   const content = document.querySelector(".cm-content");
   const view = content && content.cmTile && content.cmTile.root && content.cmTile.root.view;
   if (!view) throw new Error("no editor view on the page");
@@ -53,24 +95,7 @@ const probe = `
       waiters.splice(0).forEach((wake) => wake());
     }));
   }, { capture: true });
-  const doc = view.state.doc;
-  // Whether a line starting with prefix lies within 12 lines of the given one, on step's side.
-  const near = (number, step, prefix) => {
-    for (let i = 1; i <= 12; i++) {
-      const n = number + i * step;
-      if (n >= 1 && n <= doc.lines && doc.line(n).text.startsWith(prefix)) return true;
-    }
-    return false;
-  };
-  const fits = (number) =>
-    /^[a-z]/.test(doc.line(number).text) &&
-    (!between || (near(number, -1, between.diagram) && near(number, 1, between.table)));
-  let number = Math.ceil(doc.lines / 2);
-  while (number < doc.lines && !fits(number)) number++;
-  if (!fits(number)) throw new Error("no line to type in");
-  const line = doc.line(number);
-  const at = line.from + Math.floor(line.length / 2);
-  view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+  view.dispatch({ selection: { anchor: at }, effects: view.constructor.scrollIntoView(at, { y: "center" }) });
   view.focus();
   window.__typing = {
     view,
@@ -80,7 +105,7 @@ const probe = `
       check();
     },
   };
-  return { at, length: doc.length };
+  return { at, length: view.state.doc.length };
 `;
 
 // A drawn table and a finished diagram are on the screen.
@@ -135,7 +160,7 @@ async function openNote(note: Note): Promise<Subject> {
     await session.executeAsync("document.fonts.ready.then(() => arguments[0]())");
     const win = await waitForWindow(`^${title}$`);
     const placed = await session.execute<{ at: number; length: number }>(probe, [
-      note.between ? { diagram: "```mermaid", table: "|" } : null,
+      typingPlace(note.body, note.between).at,
     ]);
     if (placed.length !== note.body.length)
       throw new Error(`${note.name}: the note did not open whole`);
@@ -205,10 +230,32 @@ const markedUp: Note = {
   between: true,
 };
 
-it("typing in the real program: two 1 MB notes against a 1 KB note", async () => {
+// The blocks of a marked-up note around the line typed in, from the
+// diagram above it to the table below it: the same things drawn on the
+// screen as in the whole note, in under 1 KB.
+function aroundTypingLine(body: string): string {
+  const lines = body.split("\n");
+  const { line } = typingPlace(body, true);
+  let from = line;
+  while (!lines[from]!.startsWith("```mermaid")) from--;
+  while (from > 0 && lines[from - 1] !== "") from--;
+  let to = line;
+  while (!lines[to]!.startsWith("|")) to++;
+  while (to < lines.length && lines[to] !== "") to++;
+  return lines.slice(from, to).join("\n") + "\n";
+}
+
+const markedUpSmall: Note = {
+  name: "marked-small",
+  label: "the same note's blocks around the typing place",
+  body: aroundTypingLine(markedUp.body),
+  between: true,
+};
+
+it("typing in the real program: two 1 MB notes against 1 KB notes", async () => {
   const subjects: Subject[] = [];
   try {
-    for (const note of [large, markedUp, small]) subjects.push(await openNote(note));
+    for (const note of [large, markedUp, small, markedUpSmall]) subjects.push(await openNote(note));
     for (const subject of subjects) await type(subject, warmUpKeys);
     // Per round and note: the median of that round's key presses. The
     // order turns by one each round.
@@ -234,24 +281,35 @@ it("typing in the real program: two 1 MB notes against a 1 KB note", async () =>
       );
     }
     const base = medians.get(small)!;
+    const ratio = (note: Note, against: Note) => medians.get(note)! / medians.get(against)!;
     console.log(
       `typing in the app, rendered mode (${rounds} rounds of ${keysPerRound} keys each, in turns):\n  ` +
         lines.join("\n  ") +
         [large, markedUp]
           .map((n) => `\n  ratio of medians, ${n.label}: ${(medians.get(n)! / base).toFixed(2)}`)
-          .join(""),
+          .join("") +
+        `\n  ratio of medians, ${markedUp.label} against ${markedUpSmall.label}: ` +
+        ratio(markedUp, markedUpSmall).toFixed(2),
     );
     reportRow(
       "ratio",
       "typing in the app (WebKitGTK), 1 MB vs 1 KB note",
-      medians.get(large)! / base,
+      ratio(large, small),
       1.5,
     );
     reportRow(
       "ratio",
       "typing in the app (WebKitGTK), rendered 1 MB note with tables and diagrams vs 1 KB note",
-      medians.get(markedUp)! / base,
+      ratio(markedUp, small),
       1.5,
+    );
+    // The same, against the same table and diagram on the screen in a note
+    // of under 1 KB: what the note's length alone costs.
+    reportRow(
+      "ratio",
+      "typing in the app (WebKitGTK), rendered 1 MB note vs its blocks around the typing place",
+      ratio(markedUp, markedUpSmall),
+      "-",
     );
   } finally {
     for (const subject of subjects) await subject.session.stop();
