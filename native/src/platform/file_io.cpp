@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +218,21 @@ Outcome replace_through_temporary(const std::string& target, std::string_view by
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
+namespace {
+
+// Asks for the fresh room a big file is read into to be backed by huge
+// pages where the system allows it: one fault for each 2 MiB instead of
+// each 4 KiB makes reading a long note markedly cheaper. Only a hint.
+void advise_huge_pages(char* start, size_t length) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  if (length < 2 * kHuge) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + length) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::expected<std::string, int> read_regular_file(std::string_view path_view, size_t limit) {
   if (holds_nul(path_view)) return std::unexpected(EINVAL);
   const std::string path(path_view);
@@ -238,6 +254,7 @@ std::expected<std::string, int> read_regular_file(std::string_view path_view, si
   for (;;) {
     // Grown without filling the new room with zeros first: the read does.
     data.resize_and_overwrite(capacity, [&](char* buffer, size_t size) {
+      advise_huge_pages(buffer + filled, size - filled);
       while (filled < size) {
         const ssize_t n = ::read(fd.get(), buffer + filled, size - filled);
         if (n < 0 && errno == EINTR) continue;
