@@ -1,18 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, type RecentProject } from "../common/records";
-import { FakeShell } from "../shell/fakeShell";
 import { nativeBackend as backend } from "./native";
+import { fakeShellPerTest } from "../test/shell";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // Each test runs inside a fresh stand-in of the shell.
-let shell: FakeShell;
-beforeEach(() => {
-  shell = new FakeShell();
-  window.__TAVRO_SHELL__ = shell;
-});
+const shell = fakeShellPerTest();
 afterEach(() => {
-  delete window.__TAVRO_SHELL__;
   vi.restoreAllMocks();
 });
 
@@ -199,9 +194,9 @@ describe("inside the shell", () => {
   it.each(table)(
     "%s calls its command and maps the answer",
     async (_, call, cmd, args, answer, result) => {
-      shell.answers.set(cmd, () => answer);
+      shell().answers.set(cmd, () => answer);
       expect(await call()).toEqual(result);
-      expect(shell.calls).toEqual([{ cmd, args }]);
+      expect(shell().calls).toEqual([{ cmd, args }]);
     },
   );
 
@@ -209,9 +204,9 @@ describe("inside the shell", () => {
     const fail = (text: string) => () => {
       throw text;
     };
-    shell.answers.set("read_file", fail("No such file or directory (os error 2)"));
-    shell.answers.set("load_settings", fail("settings unreadable"));
-    shell.answers.set("load_recents", fail("recents unreadable"));
+    shell().answers.set("read_file", fail("No such file or directory (os error 2)"));
+    shell().answers.set("load_settings", fail("settings unreadable"));
+    shell().answers.set("load_recents", fail("recents unreadable"));
     await expect(backend.readFile("/gone.md")).rejects.toBe(
       "No such file or directory (os error 2)",
     );
@@ -240,20 +235,24 @@ describe("inside the shell", () => {
     async (_, subscribe, event, payload, expected) => {
       const handler = vi.fn();
       const unsubscribe = await subscribe(handler);
-      expect(shell.listeners(event)).toBe(1);
-      shell.emit(event, payload);
+      expect(shell().listeners(event)).toBe(1);
+      shell().emit(event, payload);
       expect(handler).toHaveBeenCalledWith(expected);
       unsubscribe();
       unsubscribe();
-      shell.emit(event, payload);
+      shell().emit(event, payload);
       expect(handler).toHaveBeenCalledTimes(1);
-      expect(shell.listeners(event)).toBe(0);
-      expect(shell.commands().filter((c) => c === "shell:unlisten")).toHaveLength(1);
+      expect(shell().listeners(event)).toBe(0);
+      expect(
+        shell()
+          .commands()
+          .filter((c) => c === "shell:unlisten"),
+      ).toHaveLength(1);
     },
   );
 
   it("rejects a subscription the native side refuses", async () => {
-    shell.answers.set("shell:listen", () => {
+    shell().answers.set("shell:listen", () => {
       throw "shell:listen not allowed on window `other`";
     });
     await expect(backend.listenMenu(() => undefined)).rejects.toBe(
@@ -263,14 +262,17 @@ describe("inside the shell", () => {
 });
 
 describe("interceptClose", () => {
-  const destroys = () => shell.commands().filter((c) => c === "shell:window_destroy").length;
+  const destroys = () =>
+    shell()
+      .commands()
+      .filter((c) => c === "shell:window_destroy").length;
 
   it("keeps the window when the handler answers false, and asks again next time", async () => {
     const handler = vi.fn(async () => false);
     await backend.interceptClose(handler);
-    expect(shell.pressClose()).toBe("asked");
+    expect(shell().pressClose()).toBe("asked");
     await flush();
-    expect(shell.pressClose()).toBe("asked");
+    expect(shell().pressClose()).toBe("asked");
     await flush();
     expect([handler.mock.calls.length, destroys()]).toEqual([2, 0]);
   });
@@ -279,11 +281,11 @@ describe("interceptClose", () => {
     let allow!: (value: boolean) => void;
     const handler = vi.fn(() => new Promise<boolean>((resolve) => (allow = resolve)));
     await backend.interceptClose(handler);
-    shell.pressClose();
+    shell().pressClose();
     await flush();
     allow(true);
     await flush();
-    shell.pressClose();
+    shell().pressClose();
     await flush();
     expect([handler.mock.calls.length, destroys()]).toEqual([1, 1]);
   });
@@ -294,9 +296,9 @@ describe("interceptClose", () => {
       throw new Error("broken flow");
     });
     await backend.interceptClose(handler);
-    shell.pressClose();
+    shell().pressClose();
     await flush();
-    shell.pressClose();
+    shell().pressClose();
     await flush();
     expect([handler.mock.calls.length, destroys()]).toEqual([2, 0]);
   });
@@ -306,7 +308,7 @@ describe("interceptClose", () => {
     const second = vi.fn(async () => false);
     (await backend.interceptClose(first))();
     await backend.interceptClose(second);
-    expect(shell.pressClose()).toBe("asked");
+    expect(shell().pressClose()).toBe("asked");
     await flush();
     expect([first.mock.calls.length, second.mock.calls.length]).toEqual([0, 1]);
   });
@@ -314,6 +316,6 @@ describe("interceptClose", () => {
   it("lets the window close once unsubscribed", async () => {
     const unsubscribe = await backend.interceptClose(async () => false);
     unsubscribe();
-    expect(shell.pressClose()).toBe("closed");
+    expect(shell().pressClose()).toBe("closed");
   });
 });

@@ -1,17 +1,12 @@
 // Command arguments travel as JSON: what cannot is refused on the page, with
 // an answer, before anything reaches the shell.
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { beforeEach, describe, expect, test } from "vitest";
 import { invoke } from "./commands";
-import { FakeShell } from "./fakeShell";
+import { fakeShellPerTest } from "../test/shell";
 
-let shell: FakeShell;
+const shell = fakeShellPerTest();
 beforeEach(() => {
-  shell = new FakeShell();
-  shell.answers.set("echo", (args) => args);
-  window.__TAVRO_SHELL__ = shell;
-});
-afterEach(() => {
-  delete window.__TAVRO_SHELL__;
+  shell().answers.set("echo", (args) => args);
 });
 
 const cycle: Record<string, unknown> = { name: "loop" };
@@ -55,7 +50,7 @@ describe("arguments that cannot travel as JSON", () => {
     expect(typeof settled[0]).toBe("string");
     expect(settled[0]).toMatch(/^The arguments of echo cannot be sent as JSON: /);
     expect(settled[0]).toMatch(reason);
-    expect(shell.calls).toEqual([]);
+    expect(shell().calls).toEqual([]);
   });
 });
 
@@ -75,6 +70,6 @@ test("plain data reaches the shell as a JSON copy", async () => {
     created: null,
     nested: { when: "2026-01-02T00:00:00.000Z" },
   });
-  expect(shell.calls[0].args).not.toBe(args);
-  expect(Object.keys(shell.calls[0].args)).not.toContain("missing");
+  expect(shell().calls[0].args).not.toBe(args);
+  expect(Object.keys(shell().calls[0].args)).not.toContain("missing");
 });

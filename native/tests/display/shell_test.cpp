@@ -57,6 +57,19 @@ shell::Context test_context(const MapAssets& assets) {
   return context;
 }
 
+// Builds the shell and hands this thread to its loop; a shell that cannot
+// be built says why and ends the child with status 98.
+void build_and_run(
+    int fd, shell::Builder builder, shell::Context context,
+    shell::RunEventHandler on_run_event = [](shell::AppHandle&, shell::RunEvent) {}) {
+  auto app = std::move(builder).build(std::move(context));
+  if (!app) {
+    say(fd, "build failed: " + app.error());
+    _exit(98);
+  }
+  (*app)->run(std::move(on_run_event));
+}
+
 // Every window listens to "ping", reports what it gets, then says it is ready.
 const char* const kScript = R"JS(
 const shell = window.__TAVRO_SHELL__;
@@ -105,16 +118,12 @@ void two_windows(int fd) {
                                 shell::WindowEvent event) {
     if (event == shell::WindowEvent::Destroyed) say(fd, "destroyed " + label);
   };
-  auto app = std::move(builder).build(std::move(context));
-  if (!app) {
-    say(fd, "build failed: " + app.error());
-    _exit(98);
-  }
-  (*app)->run([fd](shell::AppHandle&, shell::RunEvent event) {
-    say(fd, event == shell::RunEvent::Ready           ? "ready"
-            : event == shell::RunEvent::ExitRequested ? "exit-requested"
-                                                      : "exit");
-  });
+  build_and_run(fd, std::move(builder), std::move(context),
+                [fd](shell::AppHandle&, shell::RunEvent event) {
+                  say(fd, event == shell::RunEvent::Ready           ? "ready"
+                          : event == shell::RunEvent::ExitRequested ? "exit-requested"
+                                                                    : "exit");
+                });
 }
 
 TEST(Shell, EventsReachOnlyTheirWindowAndTheLastCloseExitsCleanly) {
@@ -157,12 +166,7 @@ void late_listener(int fd) {
     }
     return false;
   };
-  auto app = std::move(builder).build(std::move(context));
-  if (!app) {
-    say(fd, "build failed: " + app.error());
-    _exit(98);
-  }
-  (*app)->run([](shell::AppHandle&, shell::RunEvent) {});
+  build_and_run(fd, std::move(builder), std::move(context));
 }
 
 TEST(Shell, AnEventSentBeforeThePageListensReachesItWhenItDoes) {
@@ -198,12 +202,7 @@ void apply_themes(int fd) {
     say(fd, "desktop " + std::to_string(desktop));
     app.exit(0);
   };
-  auto app = std::move(builder).build(test_context(assets));
-  if (!app) {
-    say(fd, "build failed: " + app.error());
-    _exit(98);
-  }
-  (*app)->run([](shell::AppHandle&, shell::RunEvent) {});
+  build_and_run(fd, std::move(builder), test_context(assets));
 }
 
 // Every setting of the preference reloads the whole GTK theme, even to the
