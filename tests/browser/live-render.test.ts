@@ -136,13 +136,20 @@ describe("rendered mode in the window", () => {
     const { page } = current;
     await page.keyboard.press("Control+Home");
     const seen = { tables: 0, diagrams: 0 };
-    for (let step = 0; step < 400; step++) {
+    for (let step = 0; step < 1000; step++) {
       const done = await page.evaluate(() => {
         const scroller = document.querySelector(".cm-scroller")!;
-        scroller.scrollTop += scroller.clientHeight * 3;
+        scroller.scrollTop += scroller.clientHeight * 2;
         return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2;
       });
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(null))));
+      // The editor parses what comes into view when the page is idle; then
+      // a frame draws what the parse found.
+      await page.evaluate(
+        () =>
+          new Promise((r) =>
+            requestIdleCallback(() => requestAnimationFrame(() => r(null)), { timeout: 1000 }),
+          ),
+      );
       const counts = await page.evaluate(() => ({
         tables: document.querySelectorAll(".cm-rm-table").length,
         diagrams: document.querySelectorAll(".cm-rm-mermaid").length,
