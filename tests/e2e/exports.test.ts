@@ -7,7 +7,7 @@ import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
-import { keys, waitForWindow, windowIds } from "./xdo";
+import { findWindow, keys, waitForWindow, windowIds } from "./xdo";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -30,6 +30,20 @@ function exportFromMenu(win: string, itemIndex: number): void {
     ...Array<string>(itemIndex).fill("Down"),
     "Return",
   );
+}
+
+// PDF… from the menu, until the print dialog shows: menu keys pressed while
+// the window is still taking the focus back from a closed dialog can go
+// astray, so they are pressed again (after closing any menu left open) when
+// no dialog comes up.
+async function openPrintDialog(win: string): Promise<string> {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    if (attempt > 0) keys(win, "Escape", "Escape");
+    exportFromMenu(win, 0);
+    const dialog = await findWindow("^Print$", 10000);
+    if (dialog !== null) return dialog;
+  }
+  throw new Error("no print dialog came up");
 }
 
 describe("exports on the real program", () => {
@@ -111,11 +125,9 @@ describe("exports on the real program", () => {
 
   it("PDF… opens the print dialog, and printing to a file prints the note", async () => {
     // A cancelled dialog lets its print operation go; the next one still opens.
-    exportFromMenu(win, 0);
-    keys(await waitForWindow("^Print$"), "Escape");
+    keys(await openPrintDialog(win), "Escape");
     await waitUntil(() => windowIds("^Print$").length === 0, "the cancelled dialog to close");
-    exportFromMenu(win, 0);
-    const dialog = await waitForWindow("^Print$");
+    const dialog = await openPrintDialog(win);
     await sleep(1500);
     const shot = join(home, "print-dialog.png");
     execFileSync("import", ["-window", "root", shot]);

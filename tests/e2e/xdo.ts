@@ -26,7 +26,7 @@ export async function waitForWindow(name: string, timeoutMs = 30000): Promise<st
 }
 
 // The first visible window whose name matches, or null once the time is up.
-async function findWindow(name: string, timeoutMs: number): Promise<string | null> {
+export async function findWindow(name: string, timeoutMs: number): Promise<string | null> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const ids = windowIds(name);
