@@ -35,9 +35,12 @@ if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
   $sudo npm install -g npm@11 --no-audit --no-fund
 fi
 
-# npm packages: reinstall only when the lock file changed since the last run.
+# npm packages: reinstall only when the lock file or the patches applied to
+# installed packages (patches/, by patch-package after install) changed since
+# the last run.
 stamp=node_modules/.tavro-lock-stamp
-if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+wanted=$(cat package-lock.json patches/*.patch | sha256sum)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
   npm ci --no-audit --no-fund
-  cp package-lock.json "$stamp"
+  echo "$wanted" > "$stamp"
 fi
