@@ -45,6 +45,19 @@ describe("task boxes and bullets", () => {
     expect(view.state.doc.toString()).toBe("x\n\n- [x] a\n");
   });
 
+  test("typing above a box keeps its element; toggling redraws it", () => {
+    const view = viewOf("‸\n\n- [ ] a\n- [x] b\n", [livePreview]);
+    const [first, second] = boxes(view.contentDOM);
+    view.dispatch({ changes: { from: 0, insert: "typed" }, selection: { anchor: 5 } });
+    expect(boxes(view.contentDOM)).toEqual([first, second]);
+    mouseDown(first!);
+    expect(boxes(view.contentDOM)[0]).not.toBe(first);
+    expect(boxes(view.contentDOM).map((b) => b.className)).toEqual([
+      "cm-rm-checkbox checked",
+      "cm-rm-checkbox checked",
+    ]);
+  });
+
   test("a read-only editor keeps its boxes as they are", () => {
     const view = viewOf("- [ ] a\n‸", [livePreview, EditorState.readOnly.of(true)]);
     const event = mouseDown(boxes(view.contentDOM)[0]!);

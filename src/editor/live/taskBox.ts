@@ -54,8 +54,11 @@ export class CheckboxWidget extends WidgetType {
     super();
   }
 
+  // Equal whatever the offsets: a click reads its place at click time, so a
+  // box that only moved with the text above it keeps its element (comparing
+  // offsets redrew every box below the cursor on each key press).
   eq(other: CheckboxWidget): boolean {
-    return other.checked === this.checked && other.from === this.from;
+    return other.checked === this.checked;
   }
 
   toDOM(view: EditorView): HTMLElement {
