@@ -9,7 +9,6 @@
 #include "shell/args.h"
 
 namespace tavro::commands {
-using platform::is_valid_utf8;
 using platform::utf8_lossy;
 using shell::read_arg;
 using shell::read_text_arg;
@@ -41,12 +40,14 @@ std::expected<FileContent, std::string> read_file(std::string_view path) {
   if (!bytes) return std::unexpected(platform::os_error_text(bytes.error()));
   FileContent content;
   content.writable = platform::may_write(path);
-  if (looks_binary(*bytes) || !is_valid_utf8(*bytes)) {
+  const platform::TextFacts facts =
+      looks_binary(*bytes) ? platform::TextFacts{false, false} : platform::scan_text(*bytes);
+  if (!facts.valid_utf8) {
     content.text = utf8_lossy(*bytes);
     content.writable = false;
     content.eol = "\n";
   } else {
-    content.eol = bytes->find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    content.eol = facts.has_crlf ? "\r\n" : "\n";
     content.text = std::move(*bytes);
   }
   return content;

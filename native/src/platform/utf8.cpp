@@ -43,33 +43,53 @@ Step next_sequence(const unsigned char* p, size_t left) {
   return {length, true};
 }
 
-// How many of the bytes at p are plain ASCII, counted eight at a time.
-size_t ascii_run(const unsigned char* p, size_t left) {
+// Sixteen bytes as one value, compared all at once (SSE2 on x86-64, NEON on
+// ARM, plain code elsewhere).
+using Block = unsigned char __attribute__((vector_size(16)));
+
+// How many of the bytes at p are plain ASCII, and not CR when `stop_at_cr`,
+// counted sixteen at a time.
+size_t plain_run(const unsigned char* p, size_t left, bool stop_at_cr) {
   size_t i = 0;
-  for (; i + 8 <= left; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ull) break;
+  const Block cr = Block{} + static_cast<unsigned char>('\r');
+  for (; i + 16 <= left; i += 16) {
+    Block block;
+    std::memcpy(&block, p + i, 16);
+    auto stop = block >= 0x80;
+    if (stop_at_cr) stop |= block == cr;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &stop, 16);
+    if (halves[0] | halves[1]) break;
   }
-  while (i < left && p[i] < 0x80) ++i;
+  while (i < left && p[i] < 0x80 && !(stop_at_cr && p[i] == '\r')) ++i;
   return i;
+}
+
+TextFacts scan(std::string_view bytes, bool look_for_crlf) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t i = 0;
+  const size_t n = bytes.size();
+  TextFacts facts{true, false};
+  while (i < n) {
+    i += plain_run(p + i, n - i, look_for_crlf && !facts.has_crlf);
+    if (i >= n) break;
+    if (p[i] == '\r') {
+      facts.has_crlf = i + 1 < n && p[i + 1] == '\n';
+      ++i;
+      continue;
+    }
+    const Step step = next_sequence(p + i, n - i);
+    if (!step.valid) return {false, facts.has_crlf};
+    i += step.length;
+  }
+  return facts;
 }
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    i += ascii_run(p + i, n - i);
-    if (i >= n) break;
-    const Step step = next_sequence(p + i, n - i);
-    if (!step.valid) return false;
-    i += step.length;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view bytes) { return scan(bytes, false).valid_utf8; }
+
+TextFacts scan_text(std::string_view bytes) { return scan(bytes, true); }
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
@@ -78,7 +98,7 @@ std::string utf8_lossy(std::string_view bytes) {
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
-    const size_t run = ascii_run(p + i, n - i);
+    const size_t run = plain_run(p + i, n - i, false);
     out.append(bytes.substr(i, run));
     i += run;
     if (i >= n) break;

@@ -60,5 +60,53 @@ TEST(Utf8, ValidTextIsKept) {
   }
 }
 
+// Long runs of ASCII are looked at sixteen bytes at a time: a byte is found
+// wherever it falls in or across those blocks.
+TEST(Utf8, EveryPlaceInALongTextIsLookedAt) {
+  for (size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    std::string text(48, 'a');
+    text.insert(at, "\xFF");
+    EXPECT_FALSE(is_valid_utf8(text));
+    EXPECT_EQ(utf8_lossy(text),
+              std::string(at, 'a') + std::string(kFffd) + std::string(48 - at, 'a'));
+    text[at] = '\r';
+    EXPECT_TRUE(is_valid_utf8(text));
+    text.insert(at + 1, "\n");
+    EXPECT_EQ(scan_text(text).has_crlf, true);
+    text.replace(at, 2, "\xC3\xA9");
+    EXPECT_TRUE(is_valid_utf8(text));
+    EXPECT_FALSE(scan_text(text).has_crlf);
+  }
+}
+
+TEST(Utf8, OneScanTellsValidityAndCrLf) {
+  struct Case {
+    const char* text;
+    bool valid;
+    bool crlf;
+  };
+  const Case cases[] = {
+      {"", true, false},
+      {"a\nb", true, false},
+      {"a\r\nb", true, true},
+      {"a\rb\r", true, false},
+      {"ends with CR\r", true, false},
+      {"\r\r\n", true, true},
+      {"lone CR first\r then CR LF later in a longer line\r\n", true, true},
+      {"\xC3\xA9 before\r\n", true, true},
+      {"\xFF before\r\n", false, false},
+      {"after\r\n\xFF", false, true},
+      {"\r\n", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TextFacts facts = scan_text(c.text);
+    EXPECT_EQ(facts.valid_utf8, c.valid);
+    EXPECT_EQ(facts.has_crlf, c.crlf);
+    EXPECT_EQ(is_valid_utf8(c.text), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace tavro::platform
