@@ -4,6 +4,7 @@ export interface Stats {
   max: number;
 }
 export function stats(values: number[]): Stats;
+export function wholeMsMedian(values: number[]): number;
 export function show(s: Stats, unit?: string): string;
 export function reportRow(
   kind: "ratio" | "count",

@@ -8,6 +8,23 @@ export function stats(values) {
   return { median: sorted[sorted.length >> 1], min: sorted[0], max: sorted[sorted.length - 1] };
 }
 
+/**
+ * The median of times read from a clock that counts whole milliseconds (the
+ * page's), as the median of grouped data: the values are whole numbers and
+ * many of them tie, so the median is placed inside its 1-ms class by how many
+ * values lie below it and within it. One more value on the other side then
+ * moves it by a fraction of a millisecond, not by a whole one (which, on a
+ * 15 ms figure, moved a ratio by 0.07).
+ */
+export function wholeMsMedian(values) {
+  const n = values.length;
+  const whole = values.map((v) => Math.round(v)).sort((a, b) => a - b);
+  const middle = whole[n >> 1];
+  const below = whole.filter((v) => v < middle).length;
+  const within = whole.filter((v) => v === middle).length;
+  return middle - 0.5 + (n / 2 - below) / within;
+}
+
 /** "median ms (min …, max …)". */
 export function show(s, unit = "ms") {
   const f = (v) => v.toFixed(1);

@@ -11,7 +11,8 @@
 // press the page records the time from the keydown's time stamp to the first
 // frame painted after it, taken in the task that follows the frame's
 // callbacks. Prints the median with its minimum and maximum per note and the
-// ratios of the medians.
+// ratios of the medians; the page's clock counts whole milliseconds, so the
+// medians are those of grouped data (`wholeMsMedian`).
 //
 // Then the peak memory of the program with the marked-up note open and drawn
 // against the bare WebKitGTK program of the start-up benchmark, launched in
@@ -28,7 +29,7 @@ import { waitForWindow } from "../../tests/e2e/xdo";
 import { markedUpNote } from "../converter/note";
 import { markdownDocument } from "../editor/document";
 import { measureStart, samplePeak } from "../programs.mjs";
-import { reportRow, show, stats } from "../report.mjs";
+import { reportRow, show, stats, wholeMsMedian } from "../report.mjs";
 
 const rounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
 const keysPerRound = 40;
@@ -208,7 +209,8 @@ async function delaysOf(subject: Subject): Promise<number[]> {
 }
 
 const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
-const median = (values: number[]) => sorted(values)[Math.floor(values.length / 2)]!;
+// The page's clock counts whole milliseconds.
+const median = wholeMsMedian;
 const ms = (v: number) => v.toFixed(1);
 
 const small: Note = {
