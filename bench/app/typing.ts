@@ -5,12 +5,12 @@
 // inline marks, links, task lists, tables and diagrams, typed in a prose
 // line between a drawn diagram and a drawn table; the second also against
 // its own blocks around that line (under 1 KB, the same things drawn on the
-// screen), which tells what the length alone costs. Each note is open in a program of its
-// own; the programs take turns, a round of key presses each, so that all see
-// the same machine conditions. Keys are real X key presses (xdotool); per key
-// press the page records the time from the keydown's time stamp to the first
-// frame painted after it, taken in the task that follows the frame's
-// callbacks. Prints the median with its minimum and maximum per note and the
+// screen), which tells what the length alone costs. Each note is open in a
+// program of its own; the programs take turns, a round of key presses each,
+// so that all see the same machine conditions. Keys are real X key presses
+// (xdotool); per key press the page records the time from the keydown's time
+// stamp to the first frame painted after it, taken in the task that follows
+// the frame's callbacks. Prints the median with its minimum and maximum per note and the
 // ratios of the medians; the page's clock counts whole milliseconds, so the
 // medians are those of grouped data (`wholeMsMedian`).
 //

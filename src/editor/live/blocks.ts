@@ -260,7 +260,7 @@ export const blockWidgetsField = StateField.define<DecorationSet>({
     if (tr.effects.some((e) => e.is(darkModeEffect)) || (listChanged && !list.changed))
       return buildBlockWidgets(tr.state);
     if (!tr.docChanged && !tr.selection && !listChanged) return set;
-    const spans: [number, number][] = listChanged ? list.changed!.map(([a, b]) => [a, b]) : [];
+    const spans: (readonly [number, number])[] = listChanged ? [...list.changed!] : [];
     // A block touched by a selection range meets it, ends included.
     for (const range of tr.startState.selection.ranges)
       spans.push([tr.changes.mapPos(range.from, -1), tr.changes.mapPos(range.to, 1)]);
