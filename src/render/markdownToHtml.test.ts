@@ -113,6 +113,10 @@ describe("inlineMarkdownToHtml", () => {
     ["[_x](a_b)", '<a href="a_b">_x</a>'],
     ["[x](a*b) *c*", '<a href="a*b">x</a> <em>c</em>'],
     ["[x](/~~a~~/`b`/**c**)", '<a href="/~~a~~/`b`/**c**">x</a>'],
+    // A doubled mark that finds no partner before a link does not pair up
+    // inside its target: nothing of the target is written twice.
+    ["**[a](**b**)*", '**<a href="**b**">a</a>*'],
+    ["~~[_](~~*~~)~", '~~<a href="~~*~~">_</a>~'],
     ["`[x](a`b)`", '<code><a href="a`b">x</a></code>'],
     // Each "&", "<", ">" and quote of a target stands once as its entity.
     ["[x](a?b=1&c=2)", '<a href="a?b=1&amp;c=2">x</a>'],
@@ -204,6 +208,7 @@ describe("markdownToHtml", () => {
     ["#nohead", "<p>#nohead</p>"],
     ["####### seven", "<p>####### seven</p>"],
     ["# a\rb", "<p># a\rb</p>"],
+    ["# a\u2028b", "<p># a\u2028b</p>"],
     ["text\n# head\nmore", "<p>text</p>\n<h1>head</h1>\n<p>more</p>"],
   ])("paragraphs and headings: %j", (md, html) => {
     expect(markdownToHtml(md)).toBe(html);
@@ -230,6 +235,7 @@ describe("markdownToHtml", () => {
       ].join("\n"),
     ],
     ["- [y] no", "<ul>\n<li>[y] no</li>\n</ul>"],
+    ["- a\u2029b", "<p>- a\u2029b</p>"],
     ["-no", "<p>-no</p>"],
     ["1.no", "<p>1.no</p>"],
     ["> a\n> b\nc", "<blockquote>a b</blockquote>\n<p>c</p>"],

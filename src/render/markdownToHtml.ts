@@ -55,32 +55,79 @@ function isBlank(text: string): boolean {
 }
 
 /**
- * Whether `text` from `from` on holds no line terminator, so that a pattern
+ * `text` from `from` on when it holds no line terminator, so that a pattern
  * ending in "(.*)$" (where "." takes anything but a line terminator) matches
- * it. Lines are split at LF, so a CR or U+2028/U+2029 can still be inside.
+ * it; otherwise null. Lines are split at LF, so a CR or U+2028/U+2029 can
+ * still be inside, but only when the document holds one: `breaks` tells.
  */
-function restOfLine(text: string, from: number): string | null {
+function restOfLine(text: string, from: number, breaks: boolean): string | null {
   const rest = text.slice(from);
-  return LINE_TERMINATOR.test(rest) ? null : rest;
+  return breaks && LINE_BREAK.test(rest) ? null : rest;
 }
 
-const LINE_TERMINATOR = /[\r\n\u2028\u2029]/;
+/** The line terminators that splitting at LF leaves inside a line. */
+const LINE_BREAK = /[\r\u2028\u2029]/;
+
+/**
+ * Output as a list of pieces that is joined into one string each time a few
+ * thousand have gathered, those strings being joined once at the end: one
+ * join over a hundred thousand pieces costs more per piece, and keeps every
+ * piece alive until it runs.
+ */
+class Output {
+  private readonly pieces: string[] = [];
+  private readonly joined: string[] = [];
+
+  push(piece: string): void {
+    const { pieces } = this;
+    pieces.push(piece);
+    if (pieces.length === PIECES_PER_JOIN) {
+      this.joined.push(pieces.join(""));
+      pieces.length = 0;
+    }
+  }
+
+  /** Everything pushed, in order, as one string. */
+  text(): string {
+    const { pieces, joined } = this;
+    if (joined.length === 0) return pieces.length === 1 ? pieces[0] : pieces.join("");
+    joined.push(pieces.join(""));
+    pieces.length = 0;
+    return joined.join("");
+  }
+}
+
+const PIECES_PER_JOIN = 4096;
 
 /** "&", "<", ">" and the double quote as entities; the apostrophe stays. */
 export function escapeHtml(text: string): string {
-  if (!HTML_SPECIAL.test(text)) return text;
-  // "&" first, so the entities written after it are not escaped again.
-  // Split and join stay linear where a global replace with many matches in
-  // a long text slows down.
-  let out = text;
-  if (out.includes("&")) out = out.split("&").join("&amp;");
-  if (out.includes("<")) out = out.split("<").join("&lt;");
-  if (out.includes(">")) out = out.split(">").join("&gt;");
-  if (out.includes('"')) out = out.split('"').join("&quot;");
-  return out;
+  const out = new Output();
+  writeEscaped(text, 0, text.length, out);
+  return out.text();
 }
 
-const HTML_SPECIAL = /[&<>"]/;
+/**
+ * `escapeHtml` of `text` from `from` to `to`, pushed to `out` as the runs
+ * between escaped characters and the entities: one pass, and no string
+ * built on the way.
+ */
+function writeEscaped(text: string, from: number, to: number, out: Output): void {
+  let copied = from;
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
+    if (c > 0x3e) continue;
+    let entity: string;
+    if (c === 0x26) entity = "&amp;";
+    else if (c === 0x3c) entity = "&lt;";
+    else if (c === 0x3e) entity = "&gt;";
+    else if (c === 0x22) entity = "&quot;";
+    else continue;
+    if (i > copied) out.push(text.slice(copied, i));
+    out.push(entity);
+    copied = i + 1;
+  }
+  if (copied < to) out.push(text.slice(copied, to));
+}
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -96,11 +143,9 @@ export function splitTableRow(line: string): TableCell[] {
   if (line.charCodeAt(i) === PIPE) i++;
   let start = i;
   // The content so far, when the cell holds a "\|"; otherwise the cell is
-  // the slice from `start`.
+  // the line from `start` on, trimmed where it stands.
   let escaped: string | null = null;
   let segment = i;
-  const content = (end: number): string =>
-    escaped === null ? line.slice(start, end) : escaped + line.slice(segment, end);
   for (; i < line.length; i++) {
     const c = line.charCodeAt(i);
     if (c === BACKSLASH && line.charCodeAt(i + 1) === PIPE) {
@@ -108,16 +153,37 @@ export function splitTableRow(line: string): TableCell[] {
       i += 1;
       segment = i + 1;
     } else if (c === PIPE) {
-      const text = content(i);
-      cells.push({ text: text.trim(), offset: start + skipSpace(text, 0) });
+      cells.push(
+        escaped === null
+          ? plainCell(line, start, i)
+          : escapedCell(escaped + line.slice(segment, i), start),
+      );
       start = i + 1;
       segment = start;
       escaped = null;
     }
   }
-  const last = content(line.length);
-  if (!isBlank(last)) cells.push({ text: last.trim(), offset: start + skipSpace(last, 0) });
+  if (escaped === null) {
+    if (skipSpace(line, start) < line.length) cells.push(plainCell(line, start, line.length));
+  } else {
+    const last = escaped + line.slice(segment);
+    if (!isBlank(last)) cells.push(escapedCell(last, start));
+  }
   return cells;
+}
+
+/** The cell of `line` from `start` to `end`, which holds no "\|". */
+function plainCell(line: string, start: number, end: number): TableCell {
+  let from = start;
+  while (from < end && isSpace(line.charCodeAt(from))) from++;
+  let to = end;
+  while (to > from && isSpace(line.charCodeAt(to - 1))) to--;
+  return { text: line.slice(from, to), offset: from };
+}
+
+/** The cell whose content, "\|" already turned into "|", is `content`. */
+function escapedCell(content: string, start: number): TableCell {
+  return { text: content.trim(), offset: start + skipSpace(content, 0) };
 }
 
 /** ":?-+:?" without a pattern. */
@@ -140,7 +206,11 @@ export function isDelimiterRow(line: string): boolean {
 
 /** One alignment per cell of a delimiter row. */
 export function tableAlignments(line: string): ColumnAlignment[] {
-  return splitTableRow(line).map(({ text }) => {
+  return alignments(splitTableRow(line));
+}
+
+function alignments(delimiters: readonly TableCell[]): ColumnAlignment[] {
+  return delimiters.map(({ text }) => {
     const left = text.startsWith(":");
     const right = text.endsWith(":");
     return left && right ? "center" : right ? "right" : left ? "left" : null;
@@ -152,11 +222,26 @@ export function tableAlignments(line: string): ColumnAlignment[] {
  * delimiter row with as many cells.
  */
 export function isTableStart(lines: readonly string[], index: number): boolean {
-  if (index < 0 || index + 1 >= lines.length) return false;
+  return tableHead(lines, index) !== null;
+}
+
+/**
+ * The cells of line `index` and of the delimiter row after it when line
+ * `index` starts a table, or null: the converter splits each line once.
+ */
+function tableHead(
+  lines: readonly string[],
+  index: number,
+): { header: TableCell[]; delimiters: TableCell[] } | null {
+  if (index < 0 || index + 1 >= lines.length) return null;
   const line = lines[index];
   const next = lines[index + 1];
-  if (!line.includes("|") || !isDelimiterRow(next)) return false;
-  return splitTableRow(line).length === splitTableRow(next).length;
+  if (!line.includes("|") || !next.includes("|")) return null;
+  const delimiters = splitTableRow(next);
+  if (delimiters.length === 0 || !delimiters.every((cell) => isDelimiterCell(cell.text)))
+    return null;
+  const header = splitTableRow(line);
+  return header.length === delimiters.length ? { header, delimiters } : null;
 }
 
 /** The first `count` cells, padded with empty cells at `offset`. */
@@ -179,9 +264,9 @@ export function padCells(cells: readonly TableCell[], count: number, offset: num
 // output is written once. This keeps the conversion linear whatever the
 // input, and lets link targets stay out of the other steps.
 
-// Each delimiter found is noted by its kind at its position in a byte array
+// Each delimiter paired is noted by its kind at its position in a byte array
 // as long as the text (kind + 1; 0 is no delimiter), so that writing the
-// output is one pass over the text, with no sorting.
+// output is one walk over the text's delimiter positions, with no sorting.
 const LINK_OPEN = 0;
 const LINK_CLOSE = 1;
 const CODE = 2;
@@ -205,177 +290,288 @@ const TAGS = [
 const WIDTHS = [1, 0, 1, 1, 2, 2, 1, 1, 2, 2];
 
 // Texts are mostly short lines and paragraphs: one array serves them all.
+// Only delimiter positions are ever set, and writing clears each one it
+// reads, so the array is all zeros between texts.
 const scratch = new Uint8Array(4096);
 
 function kindsFor(length: number): Uint8Array {
-  if (length > scratch.length) return new Uint8Array(length);
-  scratch.fill(0, 0, length);
-  return scratch;
+  return length > scratch.length ? new Uint8Array(length) : scratch;
 }
 
-/** The delimiters of one text found so far, its links, and the scans that find them. */
+// One pass over a text sorts the characters that the steps look at into one
+// list of positions per character. Every step then walks its own list
+// instead of searching the text again, so the text is read once, and no step
+// calls into the engine's string functions once per delimiter.
+
+/** 1 for each ASCII character that a step looks at or that escaping changes. */
+const LOOKED_AT = new Uint8Array(0x80);
+for (const c of '[]`*_~)&<>"') LOOKED_AT[c.charCodeAt(0)] = 1;
+
+const LIST_ROOM = 256;
+
+/** Increasing positions in one text, in a typed array that grows as needed. */
+class Positions {
+  at = new Int32Array(LIST_ROOM);
+  length = 0;
+
+  push(position: number): void {
+    if (this.length === this.at.length) {
+      const grown = new Int32Array(this.length * 2);
+      grown.set(this.at);
+      this.at = grown;
+    }
+    this.at[this.length++] = position;
+  }
+
+  /** Empties the list, and lets go of the room a long text made it take. */
+  clear(): void {
+    this.length = 0;
+    if (this.at.length > 16 * LIST_ROOM) this.at = new Int32Array(LIST_ROOM);
+  }
+
+  /** Keeps only the positions outside every [from, to) pair of `ranges`. */
+  dropInside(ranges: readonly number[]): void {
+    const { at } = this;
+    let kept = 0;
+    let r = 0;
+    for (let k = 0; k < this.length; k++) {
+      const position = at[k];
+      while (r < ranges.length && ranges[r + 1] <= position) r += 2;
+      if (r === ranges.length || position < ranges[r]) at[kept++] = position;
+    }
+    this.length = kept;
+  }
+}
+
+/**
+ * One text's delimiters and links, and the steps that pair them. There is
+ * one scan for the whole module: conversions never nest, and reusing its
+ * lists spares each text their allocation.
+ */
 class InlineScan {
-  readonly kinds: Uint8Array;
-  first: number;
-  last = -1;
+  text = "";
+  kinds: Uint8Array = scratch;
+  /** Whether the text holds a character that escaping changes. */
+  html = false;
+  readonly opens = new Positions();
+  readonly closes = new Positions();
+  readonly parens = new Positions();
+  readonly backticks = new Positions();
+  readonly stars = new Positions();
+  readonly underscores = new Positions();
+  readonly tildes = new Positions();
+  /** Every "[", "]", "`", "*", "_" and "~": where a tag can be written. */
+  readonly delimiters = new Positions();
   /** Per link, in order: the href as written, and where its ")" ends. */
   readonly hrefs: string[] = [];
   readonly linkEnds: number[] = [];
   /** Link targets as [from, to) pairs, flat: delimiters inside them do not count. */
   readonly targets: number[] = [];
-  // The first target not yet passed by the current scan.
-  private target = 0;
 
-  constructor(readonly text: string) {
-    this.kinds = kindsFor(text.length);
-    this.first = text.length;
+  /** Takes `text` in, in one pass; answers whether anything in it may change. */
+  load(text: string): boolean {
+    const { opens, closes, parens, backticks, stars, underscores, tildes, delimiters } = this;
+    opens.clear();
+    closes.clear();
+    parens.clear();
+    backticks.clear();
+    stars.clear();
+    underscores.clear();
+    tildes.clear();
+    delimiters.clear();
+    // Setting an array's length costs a call even when it is already 0.
+    if (this.hrefs.length > 0) {
+      this.hrefs.length = 0;
+      this.linkEnds.length = 0;
+      this.targets.length = 0;
+    }
+    this.text = text;
+    let html = false;
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c >= 0x80 || LOOKED_AT[c] === 0) continue;
+      switch (c) {
+        case 0x5b:
+          opens.push(i);
+          delimiters.push(i);
+          break;
+        case 0x5d:
+          closes.push(i);
+          delimiters.push(i);
+          break;
+        case 0x29:
+          parens.push(i);
+          break;
+        case 0x60:
+          backticks.push(i);
+          delimiters.push(i);
+          break;
+        case 0x2a:
+          stars.push(i);
+          delimiters.push(i);
+          break;
+        case 0x5f:
+          underscores.push(i);
+          delimiters.push(i);
+          break;
+        case 0x7e:
+          tildes.push(i);
+          delimiters.push(i);
+          break;
+        default:
+          // "&", "<", ">" or the double quote.
+          html = true;
+      }
+    }
+    this.html = html;
+    if (delimiters.length > 0) this.kinds = kindsFor(text.length);
+    return html || delimiters.length > 0;
   }
 
   mark(at: number, kind: number): void {
     this.kinds[at] = kind + 1;
-    if (at < this.first) this.first = at;
-    if (at > this.last) this.last = at;
   }
 
-  /** Starts a scan of positions that never decrease. */
-  restart(): void {
-    this.target = 0;
-  }
-
-  /** `ch` at or after `from` outside every link target, or -1. */
-  find(ch: string, from: number): number {
-    const { text, targets } = this;
-    let at = text.indexOf(ch, from);
-    while (at !== -1) {
-      while (this.target < targets.length && targets[this.target + 1] <= at) this.target += 2;
-      if (this.target === targets.length || at < targets[this.target]) return at;
-      at = text.indexOf(ch, targets[this.target + 1]);
-    }
-    return -1;
-  }
-
-  /** Links, as "\\[([^\\]]+)\\]\\(([^)]+)\\)" finds them left to right without overlap. */
+  /**
+   * Links, as "\\[([^\\]]+)\\]\\(([^)]+)\\)" finds them left to right without
+   * overlap; then drops the delimiters inside their targets from the lists
+   * that the later steps walk.
+   */
   findLinks(): void {
-    const { text } = this;
-    // The next "]" and ")" found so far: searches only move forward, so
-    // each character is looked at once.
-    let bracket = -2;
-    let paren = -2;
-    let open = text.indexOf("[");
-    while (open !== -1) {
-      if (bracket !== -1 && bracket <= open) bracket = text.indexOf("]", open + 1);
-      const close = bracket;
-      if (close === -1) return;
+    const { text, opens, closes, parens } = this;
+    // Each list is walked forward only: the next "]" after an opener, and
+    // the next ")" after a "](", only move right.
+    let o = 0;
+    let b = 0;
+    let p = 0;
+    while (o < opens.length) {
+      const open = opens.at[o];
+      while (b < closes.length && closes.at[b] <= open) b++;
+      if (b === closes.length) break;
+      const close = closes.at[b];
       if (close > open + 1 && text.charCodeAt(close + 1) === 0x28) {
-        if (paren !== -1 && paren < close + 2) paren = text.indexOf(")", close + 2);
-        const end = paren;
-        if (end === -1) return;
+        while (p < parens.length && parens.at[p] < close + 2) p++;
+        if (p === parens.length) break;
+        const end = parens.at[p];
         if (end > close + 2) {
           this.mark(open, LINK_OPEN);
           this.mark(close, LINK_CLOSE);
-          this.hrefs.push(escapeHtml(safeTarget(text.slice(close + 2, end))));
+          const href = safeTarget(text.slice(close + 2, end));
+          this.hrefs.push(this.html ? escapeHtml(href) : href);
           this.linkEnds.push(end + 1);
           this.targets.push(close + 2, end);
-          open = text.indexOf("[", end + 1);
+          while (o < opens.length && opens.at[o] <= end) o++;
           continue;
         }
       }
-      open = text.indexOf("[", open + 1);
+      o++;
     }
+    if (this.targets.length === 0) return;
+    for (const list of [this.backticks, this.stars, this.underscores, this.tildes])
+      if (list.length > 0) list.dropInside(this.targets);
   }
 
-  /** Pairs as "c([^c]+)c" does for a one-character delimiter c. */
-  pairSingles(ch: string, kind: number): void {
-    this.restart();
-    let a = this.find(ch, 0);
-    while (a !== -1) {
-      const b = this.find(ch, a + 1);
-      if (b === -1) return;
+  /** Pairs as "c([^c]+)c" does for a one-character delimiter c at `list`. */
+  pairSingles(list: Positions, kind: number): void {
+    const { at, length } = list;
+    let k = 0;
+    while (k + 1 < length) {
+      const a = at[k];
+      const b = at[k + 1];
       if (b > a + 1) {
         this.mark(a, kind);
         this.mark(b, kind + 1);
-        a = this.find(ch, b + 1);
+        k += 2;
       } else {
-        a = b;
+        k += 1;
       }
     }
   }
 
   /**
-   * Pairs as "cc([^c]+)cc" does for a doubled delimiter c; answers where
-   * each pair it used starts, in order.
+   * Pairs as "cc([^c]+)cc" does for a doubled delimiter c at `list`, which
+   * holds every c of the text outside the link targets.
    */
-  pairDoubles(ch: string, kind: number): number[] {
+  pairDoubles(list: Positions, kind: number): void {
     const { text } = this;
-    const code = ch.charCodeAt(0);
-    const used: number[] = [];
-    this.restart();
-    let s = this.find(ch, 0);
-    while (s !== -1) {
+    const { at, length } = list;
+    let k = 0;
+    while (k < length) {
+      const s = at[k];
+      const code = text.charCodeAt(s);
+      // A target starts after "(", so the character after a c outside the
+      // targets is outside too: when it is a c, it is the next entry.
       if (text.charCodeAt(s + 1) === code) {
-        const q = this.find(ch, s + 2);
-        if (q === -1) break;
+        const j = k + 2;
+        if (j >= length) return;
+        const q = at[j];
         if (q > s + 2 && text.charCodeAt(q + 1) === code) {
           this.mark(s, kind);
           this.mark(q, kind + 1);
-          used.push(s, q);
-          s = this.find(ch, q + 2);
+          k = j + 2;
           continue;
         }
       }
-      s = this.find(ch, s + 1);
+      k += 1;
     }
-    return used;
   }
 
   /**
-   * "*" emphasis, "(^|[^*])\\*([^*]+)\\*", over the stars that strong left:
-   * a star opens when it starts the text or follows anything but a
-   * remaining star, and closes at the next remaining star if something lies
-   * between.
+   * "*" emphasis, "(^|[^*])\\*([^*]+)\\*", over the stars outside link
+   * targets that strong left: a star opens when it starts the text or
+   * follows anything but a remaining star, and closes at the next remaining
+   * star if something lies between.
    */
-  pairEmphasis(strong: readonly number[]): void {
-    let k = 0;
-    const remaining = (from: number): number => {
-      let at = this.find("*", from);
-      while (at !== -1) {
-        while (k < strong.length && strong[k] + 1 < at) k++;
-        if (k === strong.length || at < strong[k]) return at;
-        at = this.find("*", at + 1);
-      }
-      return -1;
-    };
-    this.restart();
+  pairEmphasis(): void {
+    const { kinds, stars } = this;
+    const { at } = stars;
+    // Strong used the star at each of its marks and the one after it.
+    const strong = (position: number) =>
+      kinds[position] === STRONG + 1 || kinds[position] === STRONG + 2;
+    let length = 0;
+    for (let k = 0; k < stars.length; k++) {
+      const position = at[k];
+      if (!strong(position) && !(position > 0 && strong(position - 1))) at[length++] = position;
+    }
     let previous = -2;
-    let t = remaining(0);
-    while (t !== -1) {
-      const u = remaining(t + 1);
-      if (u === -1) return;
+    let k = 0;
+    while (k + 1 < length) {
+      const t = at[k];
+      const u = at[k + 1];
       if (previous !== t - 1 && u > t + 1) {
         this.mark(t, EM);
         this.mark(u, EM + 1);
         previous = u;
-        t = remaining(u + 1);
+        k += 2;
       } else {
         previous = t;
-        t = u;
+        k += 1;
       }
     }
   }
 
-  /** The text with its delimiters written as tags, appended to `out` as pieces. */
-  write(out: string[]): void {
-    const { text, kinds } = this;
-    const escape = HTML_SPECIAL.test(text) ? escapeHtml : (piece: string) => piece;
+  /**
+   * The text with its delimiters written as tags, appended to `out` as
+   * pieces; clears the marks it reads.
+   */
+  write(out: Output): void {
+    const { text, kinds, delimiters, html } = this;
     let copied = 0;
     let opened = 0;
     let closed = 0;
-    for (let at = this.first; at <= this.last; at++) {
+    for (let k = 0; k < delimiters.length; k++) {
+      const at = delimiters.at[k];
       if (kinds[at] === 0) continue;
       const kind = kinds[at] - 1;
-      if (at > copied) out.push(escape(text.slice(copied, at)));
+      kinds[at] = 0;
+      if (at > copied) {
+        if (html) writeEscaped(text, copied, at, out);
+        else out.push(text.slice(copied, at));
+      }
       if (kind === LINK_OPEN) {
-        out.push('<a href="', this.hrefs[opened++], '">');
+        out.push('<a href="');
+        out.push(this.hrefs[opened++]);
+        out.push('">');
         copied = at + 1;
       } else if (kind === LINK_CLOSE) {
         out.push("</a>");
@@ -385,9 +581,12 @@ class InlineScan {
         copied = at + WIDTHS[kind];
       }
     }
-    out.push(copied === 0 ? escape(text) : escape(text.slice(copied)));
+    if (html) writeEscaped(text, copied, text.length, out);
+    else if (copied < text.length) out.push(copied === 0 ? text : text.slice(copied));
   }
 }
+
+const scan = new InlineScan();
 
 /**
  * The link target as written into the attribute: "#" for a scheme that runs
@@ -412,27 +611,25 @@ function safeTarget(target: string): string {
  * alone: it is written as escaped, with no markup inside the href.
  */
 export function inlineMarkdownToHtml(text: string): string {
-  if (!INLINE_SPECIAL.test(text)) return text;
-  const out: string[] = [];
+  const out = new Output();
   writeInline(text, out);
-  return out.join("");
+  return out.text();
 }
 
-// Any character that escaping or an inline step could change.
-const INLINE_SPECIAL = /[&<>"`*_~[]/;
-
 /** `inlineMarkdownToHtml` of `text`, appended to `out` as pieces. */
-function writeInline(text: string, out: string[]): void {
-  if (!INLINE_SPECIAL.test(text)) {
+function writeInline(text: string, out: Output): void {
+  if (!scan.load(text)) {
     out.push(text);
     return;
   }
-  const scan = new InlineScan(text);
-  if (text.includes("[")) scan.findLinks();
-  if (text.includes("`")) scan.pairSingles("`", CODE);
-  if (text.includes("*")) scan.pairEmphasis(scan.pairDoubles("*", STRONG));
-  if (text.includes("_")) scan.pairSingles("_", EM);
-  if (text.includes("~")) scan.pairDoubles("~", DEL);
+  if (scan.opens.length > 0) scan.findLinks();
+  if (scan.backticks.length > 0) scan.pairSingles(scan.backticks, CODE);
+  if (scan.stars.length > 0) {
+    scan.pairDoubles(scan.stars, STRONG);
+    scan.pairEmphasis();
+  }
+  if (scan.underscores.length > 0) scan.pairSingles(scan.underscores, EM);
+  if (scan.tildes.length > 0) scan.pairDoubles(scan.tildes, DEL);
   scan.write(out);
 }
 
@@ -527,26 +724,30 @@ function continues(lines: readonly string[], j: number): boolean {
 }
 
 /** A list item's line after its marker: the whitespace run (at least one) and the text. */
-function itemText(line: string, markerEnd: number): string | null {
+function itemText(line: string, markerEnd: number, breaks: boolean): string | null {
   const textStart = skipSpace(line, markerEnd);
-  return textStart > markerEnd ? restOfLine(line, textStart) : null;
+  return textStart > markerEnd ? restOfLine(line, textStart, breaks) : null;
 }
 
 /** "[ ]", "[x]" or "[X]" then whitespace at `at`: the box's state and the text, or null. */
-function taskBox(line: string, at: number): { checked: boolean; text: string } | null {
+function taskBox(
+  line: string,
+  at: number,
+  breaks: boolean,
+): { checked: boolean; text: string } | null {
   if (line.charCodeAt(at) !== 0x5b || line.charCodeAt(at + 2) !== 0x5d) return null;
   const mark = line[at + 1];
   if (mark !== " " && mark !== "x" && mark !== "X") return null;
-  const text = itemText(line, at + 3);
+  const text = itemText(line, at + 3, breaks);
   return text === null ? null : { checked: mark !== " ", text };
 }
 
 // ---------------------------------------------------------------------------
 // Blocks
 
-// The output is a list of pieces joined once at the end. Each entry of the
-// fragment (one tag or item) starts with a constant piece that carries the LF
-// separating it from the entry before, so the list stays short.
+// Each entry of the fragment (one tag or item) starts with a constant piece
+// that carries the LF separating it from the entry before, so the output
+// holds few pieces.
 
 /** The opening piece of a table cell, by tag and column alignment. */
 function cellOpening(tag: "th" | "td", alignment: ColumnAlignment): string {
@@ -565,15 +766,22 @@ const CELL_OPENINGS = Object.fromEntries(
   ]),
 ) as Record<"th" | "td", Record<"none" | "left" | "right" | "center", string>>;
 
+/** By heading level: the heading's tags. */
+const HEADING_OPENINGS = ["", "\n<h1>", "\n<h2>", "\n<h3>", "\n<h4>", "\n<h5>", "\n<h6>"];
+const HEADING_CLOSINGS = ["", "</h1>", "</h2>", "</h3>", "</h4>", "</h5>", "</h6>"];
+
 /**
  * The whole document as an HTML fragment, one tag or item per line. Lists do
  * not nest, quotes do not nest, and there are no thematic breaks, underlined
  * headings or raw HTML.
  */
 export function markdownToHtml(markdown: string): string {
-  const text = markdown.includes("\r") ? markdown.replace(/\r\n/g, "\n") : markdown;
+  const crs = markdown.includes("\r");
+  const text = crs ? markdown.replace(/\r\n/g, "\n") : markdown;
   const lines = text.split("\n");
-  const out: string[] = [];
+  // Whether a line may hold a line terminator other than LF.
+  const breaks = (crs && text.includes("\r")) || text.includes("\u2028") || text.includes("\u2029");
+  const out = new Output();
   let list: "ul" | "ol" | null = null;
   const closeList = () => {
     if (list) out.push(list === "ul" ? "\n</ul>" : "\n</ol>");
@@ -610,21 +818,22 @@ export function markdownToHtml(markdown: string): string {
       closeList();
       let end = i + 1;
       while (end < lines.length && !closesFence(lines[end], fence)) end++;
-      const code = escapeHtml(lines.slice(i + 1, end).join("\n"));
-      if (fence.info.toLowerCase() === "mermaid")
-        out.push('\n<pre class="mermaid">', code, "</pre>");
-      else out.push("\n<pre><code>", code, "</code></pre>");
+      const mermaid = fence.info.toLowerCase() === "mermaid";
+      out.push(mermaid ? '\n<pre class="mermaid">' : "\n<pre><code>");
+      const code = lines.slice(i + 1, end).join("\n");
+      writeEscaped(code, 0, code.length, out);
+      out.push(mermaid ? "</pre>" : "</code></pre>");
       i = end + 1;
       continue;
     }
 
     const level = headingLevel(line);
-    const heading = level > 0 ? restOfLine(line, skipSpace(line, level)) : null;
+    const heading = level > 0 ? restOfLine(line, skipSpace(line, level), breaks) : null;
     if (heading !== null) {
       closeList();
-      out.push(`\n<h${level}>`);
+      out.push(HEADING_OPENINGS[level]);
       writeInline(heading, out);
-      out.push(`</h${level}>`);
+      out.push(HEADING_CLOSINGS[level]);
       i += 1;
       continue;
     }
@@ -645,8 +854,8 @@ export function markdownToHtml(markdown: string): string {
 
     const bullet = bulletEnd(line, indent);
     if (bullet >= 0) {
-      const task = taskBox(line, skipSpace(line, bullet));
-      const text = task ? task.text : itemText(line, bullet);
+      const task = taskBox(line, skipSpace(line, bullet), breaks);
+      const text = task ? task.text : itemText(line, bullet, breaks);
       if (text !== null) {
         openList("ul");
         if (!task) out.push("\n<li>");
@@ -659,7 +868,7 @@ export function markdownToHtml(markdown: string): string {
     }
 
     const ordered = orderedEnd(line, indent);
-    const orderedText = ordered >= 0 ? itemText(line, ordered) : null;
+    const orderedText = ordered >= 0 ? itemText(line, ordered, breaks) : null;
     if (orderedText !== null) {
       openList("ol");
       out.push("\n<li>");
@@ -668,16 +877,17 @@ export function markdownToHtml(markdown: string): string {
       continue;
     }
 
-    if (isTableStart(lines, i)) {
+    const table = tableHead(lines, i);
+    if (table) {
       closeList();
-      const header = splitTableRow(line);
-      const alignments = tableAlignments(lines[i + 1]);
+      const { header } = table;
+      const columns = alignments(table.delimiters);
       out.push("\n<table>\n<thead>\n<tr>");
-      header.forEach((cell, k) => {
-        out.push(cellOpening("th", alignments[k]));
-        writeInline(cell.text, out);
+      for (let k = 0; k < header.length; k++) {
+        out.push(cellOpening("th", columns[k]));
+        writeInline(header[k].text, out);
         out.push("</th>");
-      });
+      }
       out.push("\n</tr>\n</thead>");
       i += 2;
       let body = false;
@@ -685,11 +895,13 @@ export function markdownToHtml(markdown: string): string {
         const row = lines[i++];
         out.push(body ? "\n<tr>" : "\n<tbody>\n<tr>");
         body = true;
-        padCells(splitTableRow(row), header.length, row.length).forEach((cell, k) => {
-          out.push(cellOpening("td", alignments[k]));
-          writeInline(cell.text, out);
+        // The row's cells cut to the header's count; a missing cell is empty.
+        const cells = splitTableRow(row);
+        for (let k = 0; k < header.length; k++) {
+          out.push(cellOpening("td", columns[k]));
+          if (k < cells.length) writeInline(cells[k].text, out);
           out.push("</td>");
-        });
+        }
         out.push("\n</tr>");
       }
       out.push(body ? "\n</tbody>\n</table>" : "\n</table>");
@@ -705,6 +917,5 @@ export function markdownToHtml(markdown: string): string {
   }
   closeList();
   // Every entry began with the LF that separates it from the one before.
-  if (out.length > 0) out[0] = out[0].slice(1);
-  return out.join("");
+  return out.text().slice(1);
 }
