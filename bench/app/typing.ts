@@ -38,7 +38,9 @@ import { reportRow, show, stats, wholeMsMedian } from "../report.mjs";
 
 const rounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
 const keysPerRound = 40;
-const warmUpKeys = 20;
+// The page's engine compiles what runs often in stages; latencies settle
+// after about a hundred key presses.
+const warmUpKeys = 100;
 const text = "while the notes grow longer the typing should feel the same "
   .repeat(40)
   .slice(0, warmUpKeys + rounds * keysPerRound);
@@ -194,6 +196,18 @@ async function type(subject: Subject, count: number) {
   }
 }
 
+// The first key presses, sent in one burst and not counted.
+async function warmUp(subject: Subject) {
+  xdotool("windowfocus", "--sync", subject.win);
+  const keys = [...text.slice(subject.typed, subject.typed + warmUpKeys)].map(keyName);
+  xdotool("key", "--delay", "20", ...keys);
+  subject.typed += warmUpKeys;
+  await subject.session.executeAsync(
+    "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
+    [subject.typed],
+  );
+}
+
 // The delays after the warm-up, once the typed text is checked to be where
 // it was typed (and the table and diagram around it still drawn).
 async function delaysOf(subject: Subject): Promise<number[]> {
@@ -263,7 +277,7 @@ it("typing in the real program: two 1 MB notes against 1 KB notes", async () => 
   const subjects: Subject[] = [];
   try {
     for (const note of [large, markedUp, small, markedUpSmall]) subjects.push(await openNote(note));
-    for (const subject of subjects) await type(subject, warmUpKeys);
+    for (const subject of subjects) await warmUp(subject);
     // Per round and note: the median of that round's key presses. The
     // order turns by one each round.
     const perRound = new Map<Subject, number[]>(subjects.map((s) => [s, []]));
