@@ -1,7 +1,8 @@
 // The Markdown-to-HTML converter on a 1 MB note against a linear pass over
 // the same text (one split at line feeds and one join), in Node. The two take
-// turns in every round, so both see the same machine conditions; prints the
-// median, minimum and maximum of each and the ratio of the medians. Then the
+// turns in every round, so both see the same machine conditions (the linear
+// pass timed ten at a time, as in the app's benchmark); prints the median,
+// minimum and maximum of each and the ratio of the medians. Then the
 // same for single lines of 1 MB built to make a converter slow down with the
 // input's size (runs of link openers, stars, bars, quote marks).
 import { dirname, join } from "node:path";
@@ -33,21 +34,22 @@ const { markdownToHtml, markedUpNote } = await import(
   pathToFileURL(join(outDir, "converter.js")).href
 );
 
-function time(run) {
+// The mean time of `times` runs, so that a run that is short against the
+// collector's pauses is measured with its share of them.
+function time(run, times = 1) {
   const start = performance.now();
-  const result = run();
-  const elapsed = performance.now() - start;
-  if (result.length === 0) throw new Error("empty result");
-  return elapsed;
+  for (let i = 0; i < times; i++) if (run().length === 0) throw new Error("empty result");
+  return (performance.now() - start) / times;
 }
 
-// Takes turns between two runs, round after round, after a warm-up.
-function alternate(a, b) {
-  for (let i = 0; i < 3; i++) (time(a), time(b));
+// Takes turns between two runs, round after round, after a warm-up; the
+// second is timed `timesB` at a time.
+function alternate(a, b, timesB = 1) {
+  for (let i = 0; i < 3; i++) (time(a), time(b, timesB));
   const times = [[], []];
   for (let round = 0; round < rounds; round++) {
-    if (round % 2) (times[1].push(time(b)), times[0].push(time(a)));
-    else (times[0].push(time(a)), times[1].push(time(b)));
+    if (round % 2) (times[1].push(time(b, timesB)), times[0].push(time(a)));
+    else (times[0].push(time(a)), times[1].push(time(b, timesB)));
   }
   return times.map(stats);
 }
@@ -56,6 +58,7 @@ const note = markedUpNote(MB);
 const [converter, linear] = alternate(
   () => markdownToHtml(note),
   () => note.split("\n").join("\n"),
+  10,
 );
 console.log(
   `converter, 1 MB note (${note.split("\n").length} lines, ${rounds} rounds): ` +
