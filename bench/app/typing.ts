@@ -182,10 +182,19 @@ async function openNote(note: Note): Promise<Subject> {
 
 const keyName = (c: string) => (c === " " ? "space" : c);
 
+// Puts the subject's window on top and gives it the keyboard: a window typed
+// in is the one in front, wholly visible. Left as they opened, the windows
+// lay one over another in the order they opened, those underneath were typed
+// in hidden, and their times moved by up to 3 ms from one run to the next.
+function bringToFront(subject: Subject) {
+  xdotool("windowraise", subject.win);
+  xdotool("windowfocus", "--sync", subject.win);
+}
+
 // Types the next `count` characters one key press at a time, each waiting
 // for its frame before the next is pressed.
 async function type(subject: Subject, count: number) {
-  xdotool("windowfocus", "--sync", subject.win);
+  bringToFront(subject);
   for (let i = 0; i < count; i++) {
     xdotool("key", keyName(text[subject.typed]!));
     subject.typed += 1;
@@ -198,7 +207,7 @@ async function type(subject: Subject, count: number) {
 
 // The first key presses, sent in one burst and not counted.
 async function warmUp(subject: Subject) {
-  xdotool("windowfocus", "--sync", subject.win);
+  bringToFront(subject);
   const keys = [...text.slice(subject.typed, subject.typed + warmUpKeys)].map(keyName);
   xdotool("key", "--delay", "20", ...keys);
   subject.typed += warmUpKeys;
