@@ -191,6 +191,14 @@ function bringToFront(subject: Subject) {
   xdotool("windowfocus", "--sync", subject.win);
 }
 
+// Waits until every key pressed so far has had its frame.
+async function framesOfAllKeys(subject: Subject) {
+  await subject.session.executeAsync(
+    "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
+    [subject.typed],
+  );
+}
+
 // Types the next `count` characters one key press at a time, each waiting
 // for its frame before the next is pressed.
 async function type(subject: Subject, count: number) {
@@ -198,10 +206,7 @@ async function type(subject: Subject, count: number) {
   for (let i = 0; i < count; i++) {
     xdotool("key", keyName(text[subject.typed]!));
     subject.typed += 1;
-    await subject.session.executeAsync(
-      "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
-      [subject.typed],
-    );
+    await framesOfAllKeys(subject);
   }
 }
 
@@ -211,10 +216,7 @@ async function warmUp(subject: Subject) {
   const keys = [...text.slice(subject.typed, subject.typed + warmUpKeys)].map(keyName);
   xdotool("key", "--delay", "20", ...keys);
   subject.typed += warmUpKeys;
-  await subject.session.executeAsync(
-    "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
-    [subject.typed],
-  );
+  await framesOfAllKeys(subject);
 }
 
 // The delays after the warm-up, once the typed text is checked to be where
