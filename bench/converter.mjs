@@ -1,10 +1,9 @@
 // The Markdown-to-HTML converter on a 1 MB note against a linear pass over
-// the same text (one split at line feeds and one join), in Node. The two take
-// turns in every round, so both see the same machine conditions (the linear
-// pass timed ten at a time, as in the app's benchmark); prints the median,
+// the same text (one split at line feeds and one join), in Node, measured as
+// in the app's benchmark (bench/converter/measure.ts); prints the median,
 // minimum and maximum of each and the ratio of the medians. Then the
-// same for single lines of 1 MB built to make a converter slow down with the
-// input's size (runs of link openers, stars, bars, quote marks).
+// converter's growth from 256 KB to 1 MB on inputs built to make a converter
+// slow down with their size (runs of link openers, stars, bars, quote marks).
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { build } from "vite";
@@ -12,7 +11,7 @@ import { reportRow, show, stats } from "./report.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const outDir = join(root, "bench", "out", "converter");
-const rounds = Math.max(7, Number(process.argv[2] ?? 15));
+const rounds = Math.max(7, Number(process.argv[2] ?? 21));
 const MB = 1024 * 1024;
 
 await build({
@@ -30,38 +29,30 @@ await build({
     },
   },
 });
-const { markdownToHtml, markedUpNote } = await import(
+const { markdownToHtml, measureConverter } = await import(
   pathToFileURL(join(outDir, "converter.js")).href
 );
 
-// The mean time of `times` runs, so that a run that is short against the
-// collector's pauses is measured with its share of them.
-function time(run, times = 1) {
+function time(run) {
   const start = performance.now();
-  for (let i = 0; i < times; i++) if (run().length === 0) throw new Error("empty result");
-  return (performance.now() - start) / times;
+  if (run().length === 0) throw new Error("empty result");
+  return performance.now() - start;
 }
 
-// Takes turns between two runs, round after round, after a warm-up; the
-// second is timed `timesB` at a time.
-function alternate(a, b, timesB = 1) {
-  for (let i = 0; i < 3; i++) (time(a), time(b, timesB));
+// Takes turns between two runs, round after round, after a warm-up.
+function alternate(a, b) {
+  for (let i = 0; i < 3; i++) (time(a), time(b));
   const times = [[], []];
   for (let round = 0; round < rounds; round++) {
-    if (round % 2) (times[1].push(time(b, timesB)), times[0].push(time(a)));
-    else (times[0].push(time(a)), times[1].push(time(b, timesB)));
+    if (round % 2) (times[1].push(time(b)), times[0].push(time(a)));
+    else (times[0].push(time(a)), times[1].push(time(b)));
   }
   return times.map(stats);
 }
 
-const note = markedUpNote(MB);
-const [converter, linear] = alternate(
-  () => markdownToHtml(note),
-  () => note.split("\n").join("\n"),
-  10,
-);
+const { lines, converter, linear } = measureConverter(rounds);
 console.log(
-  `converter, 1 MB note (${note.split("\n").length} lines, ${rounds} rounds): ` +
+  `converter, 1 MB note (${lines} lines, ${rounds} rounds): ` +
     `converter ${show(converter)}, split+join ${show(linear)}, ` +
     `ratio ${(converter.median / linear.median).toFixed(1)}`,
 );

@@ -1,3 +1,5 @@
-// What the converter benchmark runs in Node: the converter and its inputs.
+// What the converter benchmark runs, in Node and in the real program's web
+// view: the converter, its inputs and its measurement.
 export { markdownToHtml } from "../../src/render/markdownToHtml";
 export { markedUpNote } from "./note";
+export { measureConverter } from "./measure";
