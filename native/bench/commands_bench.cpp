@@ -1,7 +1,8 @@
 // read_file and save_file of a 20 MB Markdown note through the dispatcher,
 // against baselines that do the same work: `cat` of the note, and
 // `dd conv=fsync` writing a copy that is flushed to disk, as the save
-// flushes its note. Tavro and its baseline take turns, round after round.
+// flushes its note. Tavro and its baseline take turns, round after round,
+// always in that order, so that each always follows the same work.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,7 +25,7 @@ namespace {
 using tavro::Json;
 using namespace tavro::bench;
 
-constexpr int kRounds = 11;
+constexpr int kRounds = 41;
 
 void dispatch(tavro::shell::AppHandle& app, const std::string& command, Json args) {
   auto answer = std::make_shared<tavro::testing::RecordedAnswer>();
@@ -60,13 +61,8 @@ void compare(
   std::vector<double> t, b;
   for (int round = 0; round < kRounds; ++round) {
     prepare();
-    if (round % 2) {
-      b.push_back(millis(baseline));
-      t.push_back(millis(tavro));
-    } else {
-      t.push_back(millis(tavro));
-      b.push_back(millis(baseline));
-    }
+    t.push_back(millis(tavro));
+    b.push_back(millis(baseline));
   }
   const Stats ts = stats(t), bs = stats(b);
   std::printf("%s, %d rounds, median [min, max]\n  %-14s %s\n  %-14s %s\n  ratio of medians %.2f\n",
