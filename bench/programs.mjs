@@ -2,7 +2,7 @@
 // process and of every process it started (the web view's own processes
 // included), sampled every 20 ms while it runs; start-up is the time from
 // exec to the first line the program writes to descriptor 3 (its page's
-// first command).
+// first command), measured in launches of its own.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -61,45 +61,89 @@ export function samplePeak(root) {
 }
 
 /**
- * Starts `binary` with a home of its own and answers its start-up time and
- * the peak memory of its process tree up to `settleMs` after the first
- * command; the program is then killed.
+ * Starts `binary` with a home of its own. When it writes its first line to
+ * descriptor 3, calls `firstCommand(ms, end)` with the time since the exec;
+ * `end(error)` kills the program (its whole process group) and calls
+ * `finish(error)`, as a program that writes nothing within 30 s does with an
+ * error. Answers the child, whose pid names the process tree.
  */
-export function measureStart(binary, settleMs = 2000) {
-  return new Promise((resolve, reject) => {
-    const home = mkdtempSync(join(tmpdir(), "tavro-bench-"));
-    const start = performance.now();
-    const child = spawn(binary, [], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, "config"),
-        XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
-      },
-      detached: true,
-    });
-    let firstCommand = null;
-    const peak = samplePeak(() => child.pid);
-    const give_up = setTimeout(
-      () => finish(new Error(`${binary}: no command from its page`)),
-      30000,
-    );
-    child.stdio[3].on("data", () => {
-      if (firstCommand !== null) return;
-      firstCommand = performance.now() - start;
-      setTimeout(() => finish(null), settleMs);
-    });
-    function finish(error) {
-      const peakKb = peak();
-      clearTimeout(give_up);
-      try {
-        process.kill(-child.pid, "SIGKILL");
-      } catch {
-        // already gone
-      }
-      if (error) reject(error);
-      else resolve({ startupMs: firstCommand, peakKb });
+function launch(binary, firstCommand, finish) {
+  const home = mkdtempSync(join(tmpdir(), "tavro-bench-"));
+  const start = performance.now();
+  const child = spawn(binary, [], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_RUNTIME_DIR: mkdtempSync(join(tmpdir(), "tavro-runtime-")),
+    },
+    detached: true,
+  });
+  let seen = false;
+  const end = (error) => {
+    clearTimeout(give_up);
+    try {
+      process.kill(-child.pid, "SIGKILL");
+    } catch {
+      // already gone
     }
+    finish(error);
+  };
+  const give_up = setTimeout(() => end(new Error(`${binary}: no command from its page`)), 30000);
+  child.stdio[3].on("data", () => {
+    if (seen) return;
+    seen = true;
+    firstCommand(performance.now() - start, end);
+  });
+  return child;
+}
+
+// Calls `then` once the killed program has exited.
+function whenGone(child, then) {
+  if (child.exitCode !== null || child.signalCode !== null) then();
+  else child.once("exit", then);
+}
+
+/**
+ * The time from exec to the first command of `binary`'s page, in ms. Nothing
+ * else is measured meanwhile: with the memory sampled every 20 ms (reading
+ * the memory maps of every process of the tree), start-ups took 100 to
+ * 200 ms longer and varied far more. The program is killed at once.
+ */
+export function timeStart(binary) {
+  return new Promise((resolve, reject) => {
+    let startupMs = 0;
+    const child = launch(
+      binary,
+      (ms, end) => {
+        startupMs = ms;
+        end(null);
+      },
+      (error) => {
+        if (error) reject(error);
+        else whenGone(child, () => resolve(startupMs));
+      },
+    );
+  });
+}
+
+/**
+ * Starts `binary` and answers the peak memory of its process tree from the
+ * exec until `settleMs` after its first command, in kB; the program is then
+ * killed.
+ */
+export function measurePeak(binary, settleMs = 2000) {
+  return new Promise((resolve, reject) => {
+    const child = launch(
+      binary,
+      (_ms, end) => setTimeout(() => end(null), settleMs),
+      (error) => {
+        const peakKb = peak();
+        if (error) reject(error);
+        else whenGone(child, () => resolve(peakKb));
+      },
+    );
+    const peak = samplePeak(() => child.pid);
   });
 }

@@ -10,11 +10,14 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { measureStart } from "./programs.mjs";
+import { measurePeak, timeStart } from "./programs.mjs";
 import { reportRow, show, stats } from "./report.mjs";
 
 const build = process.argv[2] ?? "build";
 const rounds = Math.max(7, Number(process.argv[3] ?? 9));
+// Start-ups are short and vary more than memory does: at 9 rounds two runs'
+// ratios were up to 0.1 apart, at 21 within 0.01.
+const startRounds = Math.max(rounds, 21);
 const settleMs = 2000;
 
 // A home, settings and runtime folder of its own for one program under test.
@@ -87,34 +90,47 @@ function handOver() {
   });
 }
 
-const results = { bare: [], tavro: [] };
-const handOvers = [];
-for (let i = 0; i < rounds; i++) {
-  const order = i % 2 ? ["tavro", "bare"] : ["bare", "tavro"];
-  for (const name of order)
-    results[name].push(
-      await measureStart(
-        join(build, name === "bare" ? "bare_webview" : "tavro_startup_probe"),
-        settleMs,
-      ),
-    );
-  handOvers.push(await handOver());
+const programs = {
+  tavro: join(build, "tavro_startup_probe"),
+  bare: join(build, "bare_webview"),
+};
+// Runs `measure` on both programs, `count` rounds, the order turning each
+// round; answers the figures of each.
+async function alternate(count, measure) {
+  const figures = { tavro: [], bare: [] };
+  for (let i = 0; i < count; i++)
+    for (const name of i % 2 ? ["tavro", "bare"] : ["bare", "tavro"])
+      figures[name].push(await measure(programs[name]));
+  return figures;
 }
-for (const [figure, key, unit, scale] of [
-  ["start-up (exec to the page's first command)", "startupMs", "ms", 1],
-  ["peak memory (PSS of the process tree)", "peakKb", "MB", 1 / 1024],
-]) {
-  const [t, b] = ["tavro", "bare"].map((name) => stats(results[name].map((r) => r[key] * scale)));
+// Prints both programs' figures and the ratio of their medians, adds the
+// ratio to the summary, and answers the bare program's statistics.
+function compare(figure, unit, figures, goal) {
+  const [t, b] = [figures.tavro, figures.bare].map(stats);
   const ratio = t.median / b.median;
-  console.log(`${figure}, ${rounds} rounds alternating:`);
+  console.log(`${figure}, ${figures.tavro.length} rounds alternating:`);
   console.log(`  tavro ${show(t, unit)}`);
   console.log(`  bare  ${show(b, unit)}`);
   console.log(`  ratio of medians ${ratio.toFixed(2)}`);
-  reportRow("ratio", `${figure.split(" (")[0]}, against the bare WebKitGTK program`, ratio, 1.3);
+  reportRow("ratio", `${figure.split(" (")[0]}, against the bare WebKitGTK program`, ratio, goal);
+  return b;
 }
 
+const starts = await alternate(startRounds, timeStart);
+const bare = compare("start-up (exec to the page's first command)", "ms", starts, 1.3);
+const peaks = await alternate(rounds, (binary) => measurePeak(binary, settleMs));
+const mb = (kb) => kb / 1024;
+compare(
+  "peak memory (PSS of the process tree)",
+  "MB",
+  { tavro: peaks.tavro.map(mb), bare: peaks.bare.map(mb) },
+  1.3,
+);
+
+const handOvers = [];
+for (let i = 0; i < rounds; i++) handOvers.push(await handOver());
+
 // The hand-over should cost far less than starting the program at all.
-const bare = stats(results.bare.map((r) => r.startupMs));
 for (const [where, key] of [
   ["into the running copy's empty window", "intoEmptyMs"],
   ["into a new window of the running copy", "newWindowMs"],

@@ -33,17 +33,21 @@ import { Session, tavroBinary } from "../../tests/e2e/webdriver";
 import { waitForWindow } from "../../tests/e2e/xdo";
 import { markedUpNote } from "../converter/note";
 import { markdownDocument } from "../editor/document";
-import { measureStart, samplePeak } from "../programs.mjs";
+import { measurePeak, samplePeak } from "../programs.mjs";
 import { reportRow, show, stats, wholeMsMedian } from "../report.mjs";
 
-const rounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
+// Rounds of key presses per note: the run-to-run spread of a ratio of two
+// medians of key delays shrinks with the keys counted; at 7 rounds two runs'
+// ratios were 0.1 apart.
+const typingRounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 12));
+const memoryRounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
 const keysPerRound = 40;
 // The page's engine compiles what runs often in stages; latencies settle
 // after about a hundred key presses.
 const warmUpKeys = 100;
 const text = "while the notes grow longer the typing should feel the same "
   .repeat(40)
-  .slice(0, warmUpKeys + rounds * keysPerRound);
+  .slice(0, warmUpKeys + typingRounds * keysPerRound);
 
 /**
  * Where to type in a note: the middle of the prose line nearest its middle.
@@ -292,7 +296,7 @@ it("typing in the real program: two 1 MB notes against 1 KB notes", async () => 
     // Per round and note: the median of that round's key presses. The
     // order turns by one each round.
     const perRound = new Map<Subject, number[]>(subjects.map((s) => [s, []]));
-    for (let round = 0; round < rounds; round++) {
+    for (let round = 0; round < typingRounds; round++) {
       const order = subjects.map((_, i) => subjects[(i + round) % subjects.length]!);
       for (const subject of order) {
         await type(subject, keysPerRound);
@@ -315,7 +319,7 @@ it("typing in the real program: two 1 MB notes against 1 KB notes", async () => 
     const base = medians.get(small)!;
     const ratio = (note: Note, against: Note) => medians.get(note)! / medians.get(against)!;
     console.log(
-      `typing in the app, rendered mode (${rounds} rounds of ${keysPerRound} keys each, in turns):\n  ` +
+      `typing in the app, rendered mode (${typingRounds} rounds of ${keysPerRound} keys each, in turns):\n  ` +
         lines.join("\n  ") +
         [large, markedUp]
           .map((n) => `\n  ratio of medians, ${n.label}: ${(medians.get(n)! / base).toFixed(2)}`)
@@ -379,13 +383,13 @@ it("peak memory with the 1 MB note with tables and diagrams drawn, against the b
     if (kb === 0) throw new Error("the program's memory was never read");
     return kb;
   };
-  for (let round = 0; round < rounds; round++) {
+  for (let round = 0; round < memoryRounds; round++) {
     for (const name of round % 2 ? (["tavro", "bare"] as const) : (["bare", "tavro"] as const))
-      peaks[name].push(name === "bare" ? (await measureStart(bare)).peakKb : await measureTavro());
+      peaks[name].push(name === "bare" ? await measurePeak(bare) : await measureTavro());
   }
   const [t, b] = [peaks.tavro, peaks.bare].map((kb) => stats(kb.map((v) => v / 1024)));
   console.log(
-    `peak memory (PSS of the process tree), ${rounds} rounds in turns:\n` +
+    `peak memory (PSS of the process tree), ${memoryRounds} rounds in turns:\n` +
       `  tavro, 1 MB note with tables and diagrams drawn ${show(t!, "MB")}\n` +
       `  bare program ${show(b!, "MB")}\n  ratio of medians ${(t!.median / b!.median).toFixed(2)}`,
   );
