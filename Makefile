@@ -40,8 +40,12 @@ test-browser:
 native-update:
 	scripts/update-test-build.sh $(BUILD)-update $(JOBS)
 
+# The homes and notes the tests make go into a folder of the run's, removed
+# at the end.
 test-e2e: native-update
-	TAVRO_UPDATE_BUILD=$(BUILD)-update xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config tests/e2e/vitest.config.ts
+	scratch=$$(mktemp -d "$${TMPDIR:-/tmp}/tavro-e2e-run-XXXXXX") && trap 'rm -rf "$$scratch"' EXIT && \
+	  TMPDIR=$$scratch TAVRO_UPDATE_BUILD=$(BUILD)-update xvfb-run -a -s "-screen 0 1280x1024x24" \
+	  npx vitest run --config tests/e2e/vitest.config.ts
 
 bench: build
 	scripts/bench.sh

@@ -9,8 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-export TAVRO_BENCH_RESULTS=$results
+# The homes, notes and folders the benchmarks make go into one folder of
+# this run's, removed at the end: each run makes hundreds.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavro-bench-run-XXXXXX")
+trap 'rm -rf "$results" "$scratch"' EXIT
+export TAVRO_BENCH_RESULTS=$results TMPDIR=$scratch
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
 cmake --build build -j "$(nproc)" --target tavro tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
