@@ -195,12 +195,19 @@ function bringToFront(subject: Subject) {
   xdotool("windowfocus", "--sync", subject.win);
 }
 
-// Waits until every key pressed so far has had its frame.
+// Waits until every key pressed so far has had its frame. WebKitWebDriver
+// rarely fails to read an asynchronous script's result ("Could not parse
+// script result"); the page has recorded the delays all the same, so the
+// wait then goes on by asking.
 async function framesOfAllKeys(subject: Subject) {
-  await subject.session.executeAsync(
-    "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
-    [subject.typed],
-  );
+  try {
+    await subject.session.executeAsync(
+      "window.__typing.wait(arguments[0], () => arguments[arguments.length - 1]())",
+      [subject.typed],
+    );
+  } catch {
+    await subject.session.waitFor(`window.__typing.delays.length >= ${subject.typed}`);
+  }
 }
 
 // Types the next `count` characters one key press at a time, each waiting
