@@ -195,6 +195,11 @@ function bringToFront(subject: Subject) {
   xdotool("windowfocus", "--sync", subject.win);
 }
 
+// The program said its page's process crashed (and loaded the page again).
+function pageCrashed(subject: Subject): boolean {
+  return /the page of window `[^`]*` crashed/.test(subject.session.output.stderr);
+}
+
 // Waits until every key pressed so far has had its frame. WebKitWebDriver
 // rarely fails to read an asynchronous script's result ("Could not parse
 // script result"); the page has recorded the delays all the same, so the
@@ -300,25 +305,46 @@ it("typing in the real program: two 1 MB notes against 1 KB notes", async () => 
   try {
     for (const note of [large, markedUp, small, markedUpSmall]) subjects.push(await openNote(note));
     for (const subject of subjects) await warmUp(subject);
-    // Per round and note: the median of that round's key presses. The
-    // order turns by one each round.
-    const perRound = new Map<Subject, number[]>(subjects.map((s) => [s, []]));
+    // Per note: the delays of its key presses after the warm-up, and the
+    // median of each round's. The order turns by one each round.
+    const keys = new Map<Note, number[]>(subjects.map((s) => [s.note, []]));
+    const perRound = new Map<Note, number[]>(subjects.map((s) => [s.note, []]));
     for (let round = 0; round < typingRounds; round++) {
-      const order = subjects.map((_, i) => subjects[(i + round) % subjects.length]!);
-      for (const subject of order) {
-        await type(subject, keysPerRound);
-        const delays = await delaysOf(subject);
-        perRound.get(subject)!.push(median(delays.slice(-keysPerRound)));
+      for (let turn = 0; turn < subjects.length; turn++) {
+        const index = (turn + round) % subjects.length;
+        let delays: number[];
+        try {
+          await type(subjects[index]!, keysPerRound);
+          delays = await delaysOf(subjects[index]!);
+        } catch (error) {
+          const crashed = subjects[index]!;
+          if (!pageCrashed(crashed)) throw error;
+          // Under Xvfb the web view draws through the machine's software GL
+          // driver, which now and then crashes a page's process; its
+          // program is started again and the round typed anew.
+          console.log(
+            `the page of the ${crashed.note.label} crashed in round ${round + 1}; ` +
+              "its program was started again",
+          );
+          await crashed.session.stop();
+          const subject = (subjects[index] = await openNote(crashed.note));
+          await warmUp(subject);
+          await type(subject, keysPerRound);
+          delays = await delaysOf(subject);
+        }
+        const last = delays.slice(-keysPerRound);
+        keys.get(subjects[index]!.note)!.push(...last);
+        perRound.get(subjects[index]!.note)!.push(median(last));
       }
     }
     const lines: string[] = [];
     const medians = new Map<Note, number>();
-    for (const subject of subjects) {
-      const all = await delaysOf(subject);
-      const rs = sorted(perRound.get(subject)!);
-      medians.set(subject.note, median(all));
+    for (const { note } of subjects) {
+      const all = keys.get(note)!;
+      const rs = sorted(perRound.get(note)!);
+      medians.set(note, median(all));
       lines.push(
-        `${subject.note.label}: median ${ms(median(all))} ms ` +
+        `${note.label}: median ${ms(median(all))} ms ` +
           `(round medians ${ms(rs[0]!)}–${ms(rs[rs.length - 1]!)} ms, ` +
           `keys ${ms(sorted(all)[0]!)}–${ms(sorted(all)[all.length - 1]!)} ms)`,
       );
