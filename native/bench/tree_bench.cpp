@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tavro::bench;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 void touch(const fs::path& path) { std::ofstream(path) << "# note\n"; }
 
