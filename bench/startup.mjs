@@ -14,9 +14,9 @@ import { measurePeak, timeStart } from "./programs.mjs";
 import { reportRow, show, stats } from "./report.mjs";
 
 const build = process.argv[2] ?? "build";
-const rounds = Math.max(7, Number(process.argv[3] ?? 9));
+const rounds = Math.max(7, Number(process.argv[3] ?? 7));
 // Start-ups are short and vary more than memory does: at 9 rounds two runs'
-// ratios were up to 0.1 apart, at 21 within 0.01.
+// ratios were up to 0.1 apart, at 21 within 0.01 in three runs.
 const startRounds = Math.max(rounds, 21);
 const settleMs = 2000;
 

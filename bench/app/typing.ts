@@ -37,11 +37,12 @@ import { measurePeak, samplePeak } from "../programs.mjs";
 import { reportRow, show, stats, wholeMsMedian } from "../report.mjs";
 
 // Rounds of key presses per note: the run-to-run spread of a ratio of two
-// medians of key delays shrinks with the keys counted; at 7 rounds two runs'
-// ratios were 0.1 apart.
-const typingRounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 12));
+// medians of key delays shrinks with the keys counted and with the rounds
+// they are spread over (7 rounds of 40 keys: two runs' ratios were up to
+// 0.1 apart); held to what keeps `make bench` within 10 minutes on 2 cores.
+const typingRounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 10));
 const memoryRounds = Math.max(7, Number(process.env.TAVRO_BENCH_ROUNDS ?? 7));
-const keysPerRound = 40;
+const keysPerRound = 30;
 // The page's engine compiles what runs often in stages; latencies settle
 // after about a hundred key presses.
 const warmUpKeys = 100;
