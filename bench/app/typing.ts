@@ -251,7 +251,8 @@ async function delaysOf(subject: Subject): Promise<number[]> {
   if (now !== length + typed || inserted !== text.slice(0, typed))
     throw new Error(`${note.name}: the typed text did not arrive where it was typed`);
   if (delays.length !== typed) throw new Error(`${note.name}: ${delays.length} delays`);
-  // A diagram drawn again (from its cached picture) is pending for a moment.
+  // Held to two cores, one run found them not drawn just after a round
+  // (why was not looked into); they are given time before the run fails.
   if (note.between && !shown)
     await subject.session.waitFor(drawn, 10000).catch(() => {
       throw new Error(`${note.name}: the table or diagram is not drawn`);
