@@ -1,8 +1,8 @@
 #pragma once
 // Starting the program again: the new copy gets the given arguments, takes
 // over nothing the current process holds (the single-instance lock and
-// socket are given up and every descriptor is made close-on-exec first), and is never waited for: the caller ends at once,
-// so the child is adopted by the system and never left a zombie.
+// socket are given up and every descriptor is made close-on-exec first), and is never waited for:
+// the caller ends at once, so the child is adopted by the system and never left a zombie.
 #include <filesystem>
 #include <string>
 #include <vector>
