@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup page native native-update build run test test-native test-page test-browser test-e2e bench format clean
+.PHONY: all setup page native native-update build run test check-format test-native test-page test-browser test-e2e bench format clean
 
 all: build
 
@@ -24,6 +24,7 @@ run: build
 
 test: build
 	npx tsc --noEmit
+	$(MAKE) --no-print-directory check-format
 	$(MAKE) --no-print-directory test-native test-page test-browser test-e2e
 
 test-native:
@@ -50,9 +51,19 @@ test-e2e: native-update
 bench: build
 	scripts/bench.sh
 
-format:
-	npx prettier --write "src/**/*.{ts,tsx,css}" "tests/**/*.ts" "bench/**/*.ts"
-	find native -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+# The files `make format` formats and `make check-format` checks: the page's,
+# the tests' and the benchmarks' code and styles, the root configuration, and
+# the native sources.
+PRETTIER_FILES := "{src,tests,bench}/**/*.{ts,tsx,mts,mjs,css}" "*.{ts,mjs}"
+NATIVE_SOURCES = find native \( -name '*.cpp' -o -name '*.h' \) -print0
+
+format: setup
+	npx prettier --log-level warn --write $(PRETTIER_FILES)
+	$(NATIVE_SOURCES) | xargs -0 clang-format -i
+
+check-format: setup
+	npx prettier --log-level warn --check $(PRETTIER_FILES)
+	$(NATIVE_SOURCES) | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-update dist
