@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import type { ConfirmChoice, OpenDocument } from "../common/types";
 import { closeQuestion, confirmClose } from "./closeFlow";
-import { conflictQuestion } from "./documents";
+import { conflictQuestion } from "./features/documents/steps";
 import { testDoc } from "../test/documents";
 
 const doc = (path: string, extra: Partial<OpenDocument> = {}) =>

@@ -3,7 +3,7 @@
 // its close button, the action "close" and quitting the application.
 import type { Backend } from "../backend";
 import type { ConfirmChoice, ConfirmLabels, OpenDocument } from "../common/types";
-import { conflictLabels, conflictQuestion } from "./documents";
+import { conflictLabels, conflictQuestion } from "./features/documents/steps";
 import { isDirty } from "./state";
 
 export function closeQuestion(names: readonly string[]): string {

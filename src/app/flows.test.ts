@@ -2,10 +2,10 @@
 import type { ConfirmChoice, OpenDocument } from "../common/types";
 import { describe, expect, test } from "vitest";
 import { createConfirmQueue } from "./confirm";
-import { closeTabIn } from "./documents";
+import { closeTabIn } from "./features/documents/steps";
 import { initialWindowState } from "./features";
 import * as flows from "./flows";
-import type { Eol } from "../common/records";
+import type { Eol } from "../common/wire";
 import { activeDocOf, dirtyPathsOf, saveStatusOf, type WindowState } from "./state";
 
 interface DiskFile {

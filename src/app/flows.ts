@@ -17,7 +17,7 @@ import {
   openQuery,
   toLF,
   untitledDocument,
-} from "./documents";
+} from "./features/documents/steps";
 import { baseName } from "../common/paths";
 import {
   activeDocOf,

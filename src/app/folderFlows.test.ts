@@ -1,9 +1,9 @@
 // The folder flows against an in-memory disk: a map of notes and folders
 // that answers as the native side does.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import type { RecentProject, TreeNode } from "../common/records";
+import type { RecentProject, TreeNode } from "../common/wire";
 import { baseName, isInside, parentDir } from "../common/paths";
-import { documentFromFile } from "./documents";
+import { documentFromFile } from "./features/documents/steps";
 import { initialWindowState } from "./features";
 import * as flows from "./folderFlows";
 import type { WindowState } from "./state";

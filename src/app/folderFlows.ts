@@ -6,8 +6,8 @@
 import type { Backend } from "../backend";
 import type { TreeActions } from "../common/types";
 import { baseName, joinPath, normalizeSlashes, parentDir, remapPath } from "../common/paths";
-import type { RecentProject } from "../common/records";
-import { changeDoc, toLF } from "./documents";
+import type { RecentProject } from "../common/wire";
+import { changeDoc, toLF } from "./features/documents/steps";
 import {
   firstMarkdownFile,
   isAbsolutePath,
@@ -18,9 +18,9 @@ import {
   treeRefreshDelayMs,
   withMarkdownExtension,
   withRecent,
-} from "./folder";
+} from "./features/folder/steps";
 import type { OpenDocument } from "../common/types";
-import { opensAsFile } from "./opening";
+import { opensAsFile } from "./features/opening/steps";
 import type { WindowState } from "./state";
 
 /** What the folder flows ask of the backend. */

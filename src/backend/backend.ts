@@ -12,7 +12,7 @@ import type {
   Settings,
   TreeNode,
   UpdateProgress,
-} from "../common/records";
+} from "../common/wire";
 import type { UpdateHandle } from "../common/types";
 
 export type Unsubscribe = () => void;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { defaultSettings, type RecentProject } from "../common/records";
+import { defaultSettings, type RecentProject } from "../common/wire";
 import { noop } from "./backend";
 import { demoBackend as backend, recentsStorageKey, settingsStorageKey } from "./demo";
 import { demoFiles, demoRecents } from "./demoWorkspace";

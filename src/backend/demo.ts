@@ -3,7 +3,7 @@
 // window of its own that the page cannot close or retitle. Storage failures
 // are swallowed: the demonstration simply forgets.
 import { baseName } from "../common/paths";
-import { defaultSettings, type Eol } from "../common/records";
+import { defaultSettings, type Eol } from "../common/wire";
 import { layOver, noop, type Backend } from "./backend";
 import { demoFiles, demoRecents, demoTree } from "./demoWorkspace";
 

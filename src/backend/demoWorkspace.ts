@@ -1,6 +1,6 @@
 // The in-memory workspace a plain browser shows in place of the disk, so the
 // page can be tried without its native side.
-import type { RecentProject, TreeNode } from "../common/records";
+import type { RecentProject, TreeNode } from "../common/wire";
 
 const journal = "~/Documents/journal";
 const september = `${journal}/2026/09 september`;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { defaultSettings, type RecentProject } from "../common/records";
+import { defaultSettings, type RecentProject } from "../common/wire";
 import { nativeBackend as backend } from "./native";
 import { fakeShellPerTest } from "../test/shell";
 

@@ -11,7 +11,7 @@ import {
   type Settings,
   type TreeNode,
   type UpdateProgress,
-} from "../common/records";
+} from "../common/wire";
 import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backend";
 import type { CommandName } from "./commands";
 

@@ -1,6 +1,6 @@
 // The shapes that the window's flows, its views and the backend share. They
 // live below all of them, so that none of those imports another for a type.
-import type { Eol } from "./records";
+import type { Eol } from "./wire";
 
 /** One open document of a window. `saved` and `text` hold LF line endings only. */
 export interface OpenDocument {

@@ -1,6 +1,6 @@
 // The native file choosers, transient for the page's window. Each resolves
 // with the chosen path, or null when the user cancels.
-import type { DialogFilter } from "../common/records";
+import type { DialogFilter } from "../common/wire";
 import { invoke } from "./commands";
 
 export interface OpenOptions {

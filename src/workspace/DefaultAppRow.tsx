@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isMac } from "../common/platform";
-import type { DefaultAppStatus } from "../common/records";
+import type { DefaultAppStatus } from "../common/wire";
 
 export interface DefaultAppRowProps {
   /** Asks the system whether and how Tavro can open Markdown files. */

@@ -14,7 +14,7 @@ import {
   type MouseEvent as ReactMouseEvent,
   type ReactNode,
 } from "react";
-import type { TreeNode } from "../common/records";
+import type { TreeNode } from "../common/wire";
 import type { FileTreeHandle, TreeActions } from "../common/types";
 import { parentDir } from "../common/paths";
 import { formatShortcut, revealLabel } from "../common/platform";

@@ -3,7 +3,7 @@
 import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { defaultSettings, type DefaultAppStatus, type Settings } from "../common/records";
+import { defaultSettings, type DefaultAppStatus, type Settings } from "../common/wire";
 import { DefaultAppRow } from "./DefaultAppRow";
 import { SettingsDialog } from "./SettingsDialog";
 

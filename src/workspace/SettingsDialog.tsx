@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { createPortal } from "react-dom";
-import type { Settings, ThemeMode } from "../common/records";
+import type { Settings, ThemeMode } from "../common/wire";
 import { DefaultAppRow, type DefaultAppRowProps } from "./DefaultAppRow";
 import { cycleFocus, useModal } from "./modal";
 import "./settings.css";

@@ -2,7 +2,7 @@ import type { ExportKind, SaveStatus } from "../common/types";
 import { useEffect, useRef, useState } from "react";
 import type { EditorMode } from "../editor";
 import { formatShortcut } from "../common/platform";
-import type { TextWidth } from "../common/records";
+import type { TextWidth } from "../common/wire";
 import { WidthIcon } from "./icons";
 import "./views.css";
 

@@ -1,7 +1,7 @@
 import { useState, type DragEvent } from "react";
 import { relativeTime } from "../common/format";
 import { formatShortcut, hasNativeFrame } from "../common/platform";
-import type { RecentProject } from "../common/records";
+import type { RecentProject } from "../common/wire";
 import { dragRegion } from "../common/dragRegion";
 import { RecentFileIcon, RecentFolderIcon } from "./icons";
 import { TrafficLights } from "./TrafficLights";

@@ -8,7 +8,7 @@ import type {
 import type { Ref } from "react";
 import type { DocumentChange, DocumentCounts, EditorHandle, EditorMode } from "../editor";
 import { LazyEditor as Editor } from "./LazyEditor";
-import type { TextWidth, TreeNode } from "../common/records";
+import type { TextWidth, TreeNode } from "../common/wire";
 import { useReadable, type Readable } from "../common/store";
 import { dragRegion } from "../common/dragRegion";
 import { FileTree } from "./FileTree";

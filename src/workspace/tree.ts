@@ -1,6 +1,6 @@
 // Lookups in a folder's tree for the sidebar: where a node is, which folders
 // lead to it, where a new item goes, and where a dragged item may be dropped.
-import type { TreeNode } from "../common/records";
+import type { TreeNode } from "../common/wire";
 import { isInside, parentDir } from "../common/paths";
 
 /** The node with this path, searched depth-first, or null. */

@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import type { Backend } from "../../backend";
 import { demoBackend } from "../../backend/demo";
-import { defaultSettings, type Settings } from "../../common/records";
+import { defaultSettings, type Settings } from "../../common/wire";
 import { createWindow } from "./index";
 
 let saved: Settings[];

@@ -1,7 +1,7 @@
 // The settings of the window: loaded when the page starts, followed when
 // another window saves them, and saved when this one changes them (the
 // dialog, the status bar's text width, the zoom steps).
-import { defaultSettings, type Settings } from "../../common/records";
+import { defaultSettings, type Settings } from "../../common/wire";
 import { stepZoom, zoomText, zoomToastMs } from "../zoom";
 import { feature, type FeatureEnv } from "./feature";
 

@@ -6,7 +6,7 @@ import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Backend } from "../../backend";
 import { demoBackend } from "../../backend/demo";
-import type { UpdateProgress } from "../../common/records";
+import type { UpdateProgress } from "../../common/wire";
 import type { UpdateDownloadEvent, UpdateHandle, UpdateStatus } from "../../common/types";
 import { progressPercent, type UpdateController } from "./updates";
 

@@ -2,16 +2,16 @@
 // the paths the native side hands it, and what it tells the native side
 // about itself (its folder and saved documents, which it also watches) so
 // that such paths find the right window.
-import { isEmptyWindow } from "../state";
-import { openQuery } from "../documents";
+import { isEmptyWindow } from "../../state";
+import { openQuery } from "../documents/steps";
 import {
   opensAsFile,
   readStartupQuery,
   routePaths,
   windowReport,
   type WindowReport,
-} from "../opening";
-import { run, feature, type FeatureEnv } from "./feature";
+} from "./steps";
+import { run, feature, type FeatureEnv } from "../feature";
 
 export interface OpeningState {
   /** The path the start-up query is opening, until that open has ended. */

@@ -1,9 +1,9 @@
 // Pure steps of the document flows: turning a file into an open document,
 // untitled documents, the tab list after a close, and the texts of the
 // changed-on-disk question.
-import type { ConfirmLabels, OpenDocument } from "../common/types";
-import { baseName } from "../common/paths";
-import type { FileContent } from "../common/records";
+import type { ConfirmLabels, OpenDocument } from "../../../common/types";
+import { baseName } from "../../../common/paths";
+import type { FileContent } from "../../../common/wire";
 
 /** The editor and the state hold LF text only; the file's own ending lives in `eol`. */
 export const toLF = (text: string): string => text.replace(/\r\n/g, "\n");

@@ -1,9 +1,9 @@
 // Paths that reach a window from outside: the start-up query of its page
 // address, and the paths the native side hands it ("open-paths" and the
 // answer of `window_ready`); and what the window tells the native side about
-// itself so that such paths find it. Pure: features/opening.ts acts on these.
-import { baseName, isInside } from "../common/paths";
-import type { OpenDocument } from "../common/types";
+// itself so that such paths find it. Pure: the feature in index.ts acts on these.
+import { baseName, isInside } from "../../../common/paths";
+import type { OpenDocument } from "../../../common/types";
 
 /** A name the window opens as a note; every other path opens as a folder. */
 export const openableFilePattern = /\.(md|markdown|mdown|txt)$/i;

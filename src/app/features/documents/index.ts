@@ -1,11 +1,11 @@
 // The window's documents: opening, creating, editing, saving and closing
 // them, the tabs, the editor's mode, and the shown document's counts.
-import type { ConfirmChoice, ConfirmLabels, OpenDocument } from "../../common/types";
-import { createStore } from "../../common/store";
-import type { DocumentChange, DocumentCounts, EditorMode } from "../../editor";
-import * as flows from "../flows";
-import type { LiveText } from "../liveText";
-import { run, feature, type FeatureEnv } from "./feature";
+import type { ConfirmChoice, ConfirmLabels, OpenDocument } from "../../../common/types";
+import { createStore } from "../../../common/store";
+import type { DocumentChange, DocumentCounts, EditorMode } from "../../../editor";
+import * as flows from "../../flows";
+import type { LiveText } from "../../liveText";
+import { run, feature, type FeatureEnv } from "../feature";
 
 export interface DocumentsState {
   /** In tab order; a path occurs at most once. */

@@ -1,4 +1,5 @@
-// The records the page exchanges with the native side, in their JSON shapes.
+// The records the page exchanges with the native side over the wire, in
+// their JSON shapes.
 
 /** A line ending: CR LF, or LF alone. */
 export type Eol = "\r\n" | "\n";

@@ -1,10 +1,10 @@
 // The window's folder and the recent projects: opening a folder as the
 // window's project, the recent-projects list, opening recent or dropped
 // items, the file tree's actions and the answer to changes on disk.
-import type { OpenDocument } from "../../common/types";
-import type { RecentProject, TreeNode } from "../../common/records";
-import * as flows from "../folderFlows";
-import { feature, run, type FeatureEnv } from "./feature";
+import type { OpenDocument } from "../../../common/types";
+import type { RecentProject, TreeNode } from "../../../common/wire";
+import * as flows from "../../folderFlows";
+import { feature, run, type FeatureEnv } from "../feature";
 
 export interface FolderState {
   recents: RecentProject[];

@@ -1,14 +1,14 @@
 // The start-up query, the report of a window's documents and the judging of
 // paths handed to a window from outside.
 import { describe, expect, test } from "vitest";
-import { testDoc } from "../test/documents";
+import { testDoc } from "../../../test/documents";
 import {
   readStartupQuery,
   routePaths,
   savedDocsKey,
   windowReport,
   type StartupQuery,
-} from "./opening";
+} from "./steps";
 
 const doc = testDoc;
 

@@ -1,7 +1,7 @@
 // Pure steps of the folder flows: names typed in the tree, the tree lookups
 // the flows need, and the rules of the recent-projects list.
-import type { RecentProject, TreeNode } from "../common/records";
-import { baseName, isInside, remapPath } from "../common/paths";
+import type { RecentProject, TreeNode } from "../../../common/wire";
+import { baseName, isInside, remapPath } from "../../../common/paths";
 
 /** The recent-projects list never holds more entries than this once the page wrote it. */
 export const maxRecents = 12;

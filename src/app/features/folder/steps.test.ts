@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { RecentProject, TreeNode } from "../common/records";
+import type { RecentProject, TreeNode } from "../../../common/wire";
 import {
   firstMarkdownFile,
   isAbsolutePath,
@@ -9,7 +9,7 @@ import {
   renamedName,
   withMarkdownExtension,
   withRecent,
-} from "./folder";
+} from "./steps";
 
 const file = (path: string): TreeNode => ({ path, name: path.split("/").pop()!, dir: false });
 const dir = (path: string, children: TreeNode[]): TreeNode => ({

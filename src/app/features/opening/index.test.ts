@@ -1,9 +1,9 @@
 // A window's start: the start-up query, `window_ready` once "open-paths" is
 // held, and the report of its documents, against a recording backend.
 import { afterEach, describe, expect, test } from "vitest";
-import type { Backend } from "../../backend";
-import { demoBackend } from "../../backend/demo";
-import { createWindow } from "./index";
+import type { Backend } from "../../../backend";
+import { demoBackend } from "../../../backend/demo";
+import { createWindow } from "../index";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
