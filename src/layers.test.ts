@@ -1,7 +1,8 @@
 // The page's folders import only downwards: what several layers share sits
 // below them all, and nothing imports the app that composes them (a folder
 // not in the table may import anything else). Tests are left out; they may
-// bring in fakes from anywhere.
+// bring in fakes from anywhere. The fakes, test helpers and generated fixtures
+// live in test/, which no source imports.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { expect, test } from "vitest";
@@ -17,6 +18,7 @@ const allowed: Record<string, string[]> = {
   backend: ["backend", "shell", "common"],
   workspace: ["workspace", "editor", "render", "common"],
   app: ["app", "backend", "workspace", "editor", "render", "common"],
+  test: ["test", "shell", "editor", "render", "common"],
 };
 
 const specifier = /(?:from\s+|import\()\s*"(\.{1,2}\/[^"]+)"/g;

@@ -31,8 +31,8 @@ import { join, resolve } from "node:path";
 import { it } from "vitest";
 import { Session, tavroBinary } from "../../tests/e2e/webdriver";
 import { waitForWindow } from "../../tests/e2e/xdo";
-import { markedUpNote } from "../converter/note";
-import { markdownDocument } from "../editor/document";
+import { markedUpNote } from "../../src/test/fixtures/markedUpNote";
+import { markdownDocument } from "../../src/test/fixtures/markdownDocument";
 import { measurePeak, samplePeak } from "../programs.mjs";
 import { reportRow, show, stats, wholeMsMedian } from "../report.mjs";
 

@@ -16,7 +16,7 @@
 //   weigh little on it.
 
 import { markdownToHtml } from "../../src/render/markdownToHtml";
-import { markedUpNote } from "./note";
+import { markedUpNote } from "../../src/test/fixtures/markedUpNote";
 
 export interface Sample {
   median: number;

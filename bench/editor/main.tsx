@@ -9,7 +9,7 @@ import { EditorView } from "@codemirror/view";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import { Editor } from "../../src/editor";
-import { markdownDocument, type GeneratedDocument } from "./document";
+import { markdownDocument, type GeneratedDocument } from "../../src/test/fixtures/markdownDocument";
 
 const DOCUMENTS: Record<string, { bytes: number; lines: number }> = {
   large: { bytes: 1024 * 1024, lines: 20_000 },

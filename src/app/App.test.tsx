@@ -6,7 +6,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from "vitest";
 import { nativeBackend } from "../backend/native";
-import { FakeShell } from "../shell/fakeShell";
+import { FakeShell } from "../test/fakeShell";
 import { App } from "./App";
 
 // The editor is loaded on demand in the page; here it is simply there.

@@ -6,9 +6,9 @@
 // long note with widgets, at every key press and every measure.
 import { EditorView } from "@codemirror/view";
 import { describe, expect, test } from "vitest";
-import { markedUpNote } from "../../bench/converter/note";
+import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { livePreview } from "./live";
-import { viewOf } from "./live/testing";
+import { viewOf } from "../test/liveEditor";
 
 const extensions = [livePreview, EditorView.lineWrapping];
 

@@ -7,8 +7,8 @@ import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { Tree } from "@lezer/common";
 import { describe, expect, test } from "vitest";
-import { markdownDocument } from "../../bench/editor/document";
-import { markedUpNote } from "../../bench/converter/note";
+import { markdownDocument } from "../test/fixtures/markdownDocument";
+import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { seededRandom } from "../test/random";
 import { markdownExtension } from "./extensions";
 

@@ -2,7 +2,7 @@ import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { highlightTree } from "@lezer/highlight";
 import { describe, expect, test } from "vitest";
-import { markdownDocument } from "../../bench/editor/document";
+import { markdownDocument } from "../test/fixtures/markdownDocument";
 import { seededRandom } from "../test/random";
 import { markdownExtension } from "./extensions";
 import { codeHighlightStyle, renderedHighlightStyle } from "./highlight";

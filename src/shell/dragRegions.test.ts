@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { attachDragRegions } from "./dragRegions";
-import { FakeShell } from "./fakeShell";
+import { FakeShell } from "../test/fakeShell";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 

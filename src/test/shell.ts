@@ -1,5 +1,5 @@
 import { afterEach, beforeEach } from "vitest";
-import { FakeShell } from "../shell/fakeShell";
+import { FakeShell } from "./fakeShell";
 
 /**
  * For one test file: a fresh stand-in of the shell is the page's shell

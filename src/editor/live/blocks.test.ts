@@ -14,7 +14,7 @@ import {
 import { darkModeField } from "./darkMode";
 import { MermaidWidget } from "./diagram";
 import { TableWidget } from "./table";
-import { fullyParsed, stateOf } from "./testing";
+import { fullyParsed, stateOf } from "../../test/liveEditor";
 
 // The block decorations of a state, one entry each: "table 4-30", "diagram
 // 0-20 dark", or "src 4" for a line shown as source.

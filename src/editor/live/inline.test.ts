@@ -12,7 +12,7 @@ import {
   type InlineEntry,
 } from "./inline";
 import { CheckboxWidget } from "./taskBox";
-import { stateOf, viewOf } from "./testing";
+import { stateOf, viewOf } from "../../test/liveEditor";
 
 // The text as the rendered mode draws it: line classes as "[h1]" before the
 // line, hidden ranges left out, faint ranges in braces, inline code in ‹›,

@@ -2,7 +2,7 @@ import { history, undo } from "@codemirror/commands";
 import { EditorState } from "@codemirror/state";
 import { describe, expect, test } from "vitest";
 import { livePreview } from ".";
-import { mouseDown, viewOf } from "./testing";
+import { mouseDown, viewOf } from "../../test/liveEditor";
 
 const boxes = (root: Element) => [...root.querySelectorAll(".cm-rm-checkbox")];
 

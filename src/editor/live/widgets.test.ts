@@ -1,7 +1,7 @@
 import type { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { livePreview } from ".";
-import { mouseDown, viewOf } from "./testing";
+import { mouseDown, viewOf } from "../../test/liveEditor";
 
 // The diagram service, answered by hand: each render waits until the test
 // settles it, and finished answers are served from the cache.

@@ -4,7 +4,7 @@ import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorSelection, EditorState, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { onTestFinished } from "vitest";
-import { markdownExtension } from "../extensions";
+import { markdownExtension } from "../editor/extensions";
 
 /**
  * A state, fully parsed unless asked otherwise, of `marked`, where each "‸" is a cursor and each pair

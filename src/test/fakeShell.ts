@@ -2,8 +2,8 @@
 // command, answers from a table, and holds subscriptions by id as the native
 // side does, so close interception can be driven like the close button. A
 // command without an answer fails as the real shell fails it.
-import type { ShellEventMessage, ShellGlobal } from "./global";
-import { closeRequestedEvent } from "./window";
+import type { ShellEventMessage, ShellGlobal } from "../shell/global";
+import { closeRequestedEvent } from "../shell/window";
 
 export interface RecordedCall {
   cmd: string;
