@@ -40,6 +40,8 @@ describe("path helpers", () => {
     ["C:/n/subway", "C:/n/sub", false],
     ["C:/n/sub", "C:/n/sub", false],
     ["C:/n/sub/", "C:/n/sub/", false],
+    ["C:/n/sub/", "C:/n/sub", true],
+    ["/home/ana/", "/home/ana", true],
     ["/home/ana/a.md", "/", true],
     ["/", "/", false],
     ["/home/Ana/a.md", "/home/ana", false],

@@ -30,10 +30,13 @@ export function joinPath(dir: string, name: string): string {
   return dir.endsWith("/") ? dir + name : dir + "/" + name;
 }
 
-/** Whether a path lies below a folder; a folder is not inside itself. Case-sensitive. */
+/**
+ * Whether a path begins with the folder and a '/' (the folder's own '/' when
+ * it ends with one); a folder given as it is, is not inside itself. Case-sensitive.
+ */
 export function isInside(path: string, dir: string): boolean {
   const prefix = dir.endsWith("/") ? dir : dir + "/";
-  return path.length > prefix.length && path.startsWith(prefix);
+  return path !== dir && path.startsWith(prefix);
 }
 
 /** Moves a path along with a renamed or moved item `from` that is now `to`. */
