@@ -226,6 +226,13 @@ describe("renderMermaid", () => {
     fake.answer = (id) => Promise.resolve({ svg: id });
     expect(await renderMermaid("after", "light")).toEqual({ svg: "tavro-mermaid-3" });
     expect(vi.getTimerCount()).toBe(0);
+
+    // Neither failure was the diagram's: both are rendered again when asked for.
+    expect(service.cachedMermaid("stuck", "light")).toBeUndefined();
+    expect(service.cachedMermaid("next", "light")).toBeUndefined();
+    expect(await renderMermaid("stuck", "light")).toEqual({ svg: "tavro-mermaid-4" });
+    expect(await renderMermaid("next", "light")).toEqual({ svg: "tavro-mermaid-5" });
+    expect(service.cachedMermaid("next", "light")).toEqual({ svg: "tavro-mermaid-5" });
   });
 });
 

@@ -6,7 +6,9 @@
 // strictly one after another in the order their keys were first asked for,
 // because the library's configuration is global and changes only between
 // renders. Every answer, SVG or error, is cached per variant and source for
-// the life of the page, and no promise handed out ever rejects.
+// the life of the page, except a render given up as too slow or held up by
+// one that was: that key renders again when next asked for. No promise
+// handed out ever rejects.
 import type { Mermaid } from "mermaid";
 
 /** Which rendering of a diagram: the editor's light or dark one, or the exports'. */
@@ -32,6 +34,9 @@ export const RENDER_TIME_LIMIT_MS = 10_000;
 const TIMED_OUT = `Diagram rendering did not finish within ${RENDER_TIME_LIMIT_MS / 1000} seconds`;
 const STALLED = "Diagram rendering is held up by an earlier diagram that did not finish";
 
+/** A failure of the moment (a slow or held-up render), not of the diagram. */
+class PassingFailure extends Error {}
+
 type Library = Pick<Mermaid, "initialize" | "render">;
 
 let library: Promise<Library> | null = null;
@@ -43,6 +48,9 @@ let renderCounter = 0;
 // Set while a render that was given up has still not settled: the library's
 // own queue is then blocked behind it, so asking it again would only wait.
 let stalled = false;
+// Answers of passing failures: they are not kept, so the next request of
+// their key renders again.
+const passing = new WeakSet<MermaidResult>();
 
 /** The cache key of one rendering: the variant, a line feed, the source. */
 export function mermaidCacheKey(source: string, variant: MermaidVariant): string {
@@ -70,7 +78,7 @@ function withinTimeLimit<T>(work: Promise<T>): Promise<T> {
         stalled = false;
       };
       work.then(release, release);
-      reject(new Error(TIMED_OUT));
+      reject(new PassingFailure(TIMED_OUT));
     }, RENDER_TIME_LIMIT_MS);
     work.then(
       (value) => {
@@ -91,7 +99,7 @@ async function runMermaid(source: string, variant: MermaidVariant): Promise<Merm
   const id = `tavro-mermaid-${renderCounter}`;
   try {
     const mermaid = await loadMermaid();
-    if (stalled) throw new Error(STALLED);
+    if (stalled) throw new PassingFailure(STALLED);
     if (variant !== initialisedVariant) {
       mermaid.initialize({
         startOnLoad: false,
@@ -107,7 +115,9 @@ async function runMermaid(source: string, variant: MermaidVariant): Promise<Merm
   } catch (failure) {
     // The library's temporary element for this render, left behind on failure.
     document.getElementById(`d${id}`)?.remove();
-    return { error: failureMessage(failure) };
+    const result = { error: failureMessage(failure) };
+    if (failure instanceof PassingFailure) passing.add(result);
+    return result;
   }
 }
 
@@ -123,8 +133,12 @@ export function renderMermaid(source: string, variant: MermaidVariant): Promise<
   renderChain = promise;
   promiseCache.set(key, promise);
   // Attached before any caller sees the promise, so the result is cached
-  // before a waiting caller resumes.
-  void promise.then((result) => resultCache.set(key, result));
+  // before a waiting caller resumes. A passing failure is handed to those
+  // already waiting and then forgotten.
+  void promise.then((result) => {
+    if (!passing.has(result)) resultCache.set(key, result);
+    else if (promiseCache.get(key) === promise) promiseCache.delete(key);
+  });
   return promise;
 }
 
