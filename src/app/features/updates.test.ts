@@ -171,6 +171,29 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     expect(status()).toEqual({ kind: "available", version: "2.0.1" });
   });
 
+  test("a release whose handle cannot be released stays installable", async () => {
+    const first = new FakeHandle("2.0.0", null, async (onEvent) => {
+      onEvent({ event: "Finished" });
+    });
+    first.close = async () => {
+      first.closed++;
+      if (first.closed === 1) throw "the handle is busy";
+    };
+    const second = new FakeHandle("2.0.1", null);
+    const { win, status } = makeWindow();
+    found = first;
+    win.updates.controller.check(false);
+    await flush();
+    found = second;
+    win.updates.controller.check(false);
+    await flush();
+    expect(second.closed).toBe(1);
+    expect(status()).toEqual({ kind: "available", version: "2.0.0" });
+    win.updates.controller.install();
+    await flush();
+    expect(status()).toEqual({ kind: "installed", version: "2.0.0" });
+  });
+
   test("the window's claim is taken when it starts", async () => {
     const { win } = makeWindow();
     const stop = win.start();

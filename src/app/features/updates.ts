@@ -57,6 +57,8 @@ export function createUpdates(env: FeatureEnv) {
       kept = null;
       if (previous)
         await previous.close().catch((error: unknown) => {
+          // The check fails, and the release already offered stays installable.
+          kept ??= previous;
           found.close().catch(() => undefined);
           throw error;
         });
