@@ -162,6 +162,15 @@ describe("opening a folder", () => {
     expect(other.h.calls.filter((c) => c.startsWith("readFile"))).toEqual([]);
   });
 
+  test("a reload of the tree while it is painted still opens the first note and the recent entry", async () => {
+    const w = project();
+    w.h.painted = () => flows.refreshTree(w.ctx);
+    await flows.openFolder(w.ctx, "/p");
+    await settle();
+    expect(w.h.state.activePath).toBe("/p/box/in.md");
+    expect(w.h.stored.map((r) => r.path)).toEqual(["/p"]);
+  });
+
   test("a folder without notes shows no tab", async () => {
     const w = harness({ "/e": null, "/e/pic.png": "x", "/e/inner": null });
     await flows.openFolder(w.ctx, "/e");

@@ -65,7 +65,8 @@ export async function openFolder(ctx: FolderContext, path: string): Promise<void
   // The tree is shown before the first note is loaded: mounting its editor
   // takes long enough to hold back the tree's frame on a big folder.
   await ctx.painted();
-  if (ctx.state().root !== tree) return;
+  // Another folder opened meanwhile wins; a reload of this one does not.
+  if (ctx.state().root?.path !== tree.path) return;
   const first = firstMarkdownFile(tree);
   if (first) {
     const doc = await ctx.loadDocument(first.path);
