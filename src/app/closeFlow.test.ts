@@ -35,6 +35,7 @@ async function close(
       log.push(`ask ${message}${labels ? ` [${labels.discard}/${labels.save}]` : ""}`);
       return answers.shift() ?? "cancel";
     },
+    showToast: (text) => log.push(`toast ${text}`),
   }).catch((error: unknown) => `failed: ${String(error)}`);
   return { outcome, log };
 }
@@ -128,10 +129,13 @@ describe("confirmClose", () => {
     },
   );
 
-  test("a failed write keeps the window and does not cancel the quit", async () => {
+  test("a failed write is told, keeps the window and does not cancel the quit", async () => {
     expect(await close([a], ["save"], { failWrite: true })).toEqual({
       outcome: "failed: No space left on device (os error 28)",
-      log: [`ask ${closeQuestion(["a.md"])}`],
+      log: [
+        `ask ${closeQuestion(["a.md"])}`,
+        "toast Could not save a.md: No space left on device (os error 28)",
+      ],
     });
   });
 });

@@ -3,7 +3,8 @@
 // its close button, the action "close" and quitting the application.
 import type { Backend } from "../backend";
 import type { ConfirmChoice, ConfirmLabels, OpenDocument } from "../common/types";
-import { conflictLabels, conflictQuestion } from "./features/documents/steps";
+import { baseName } from "../common/paths";
+import { conflictLabels, conflictQuestion, couldNot } from "./features/documents/steps";
 import { isDirty } from "./state";
 
 export function closeQuestion(names: readonly string[]): string {
@@ -17,6 +18,7 @@ export interface CloseContext {
   /** A question is already waiting in this window. */
   confirmPending(): boolean;
   askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
+  showToast(text: string): void;
 }
 
 /**
@@ -24,7 +26,7 @@ export interface CloseContext {
  * Don't Save lets the edits go; Save writes each unsaved writable document in
  * tab order: an untitled one where the save dialog says (cancelling it acts
  * as Cancel), and one changed on disk only once the user chose to overwrite
- * that change. A failed write rejects: the window stays, the quit goes on.
+ * that change. A failed write is told and rejects: the window stays, the quit goes on.
  */
 export async function confirmClose(ctx: CloseContext): Promise<boolean> {
   if (ctx.confirmPending()) return false;
@@ -50,7 +52,12 @@ export async function confirmClose(ctx: CloseContext): Promise<boolean> {
       // Reload from Disk: the file keeps what is on disk, the edits go.
       if (overwrite === "discard") continue;
     }
-    await ctx.bridge.saveFile(path, doc.text, doc.eol);
+    try {
+      await ctx.bridge.saveFile(path, doc.text, doc.eol);
+    } catch (error) {
+      ctx.showToast(couldNot("save", baseName(path), error));
+      throw error;
+    }
   }
   return true;
 }

@@ -148,6 +148,10 @@ describe("opening and saving", () => {
     await expect(flows.openTab(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
     expect(w.h.state).toBe(before);
     expect(w.recents).toEqual(["/n/a.md"]);
+    expect(w.toasts).toEqual([
+      "Could not open gone.md: No such file or directory (os error 2)",
+      "Could not open gone.md: No such file or directory (os error 2)",
+    ]);
   });
 
   test("an untitled save proposes Untitled.md and renames the tab", async () => {
@@ -202,17 +206,25 @@ describe("opening and saving", () => {
     expect(w.tabs()).toEqual(["untitled-2"]);
   });
 
-  test("a failed write leaves the document dirty and its saving mark cleared", async () => {
-    const w = harness({ "/n/a.md": { text: "a\n" } });
-    await flows.openFile(w.ctx, "/n/a.md");
-    flows.changeText(w.ctx, "b\n");
-    w.h.failWrites = true;
-    await expect(flows.saveActive(w.ctx)).rejects.toMatch("os error 13");
-    expect(w.active()).toMatchObject({ path: "/n/a.md", text: "b\n", saved: "a\n" });
-    expect(w.h.state.savingPaths.size).toBe(0);
-    expect(w.status()).toBe("unsaved");
-    expect(w.disk.get("/n/a.md")?.text).toBe("a\n");
-  });
+  test.each([
+    ["Save", flows.saveActive, "Could not save a.md: Permission denied (os error 13)"],
+    ["Save As", flows.saveActiveAs, "Could not save b.md: Permission denied (os error 13)"],
+  ])(
+    "a failed %s is told and leaves the document dirty and its saving mark cleared",
+    async (_action, save, toast) => {
+      const w = harness({ "/n/a.md": { text: "a\n" } });
+      await flows.openFile(w.ctx, "/n/a.md");
+      flows.changeText(w.ctx, "b\n");
+      w.h.failWrites = true;
+      w.h.savePath = "/n/b.md";
+      await expect(save(w.ctx)).rejects.toMatch("os error 13");
+      expect(w.toasts).toEqual([toast]);
+      expect(w.active()).toMatchObject({ path: "/n/a.md", text: "b\n", saved: "a\n" });
+      expect(w.h.state.savingPaths.size).toBe(0);
+      expect(w.status()).toBe("unsaved");
+      expect(w.disk.get("/n/a.md")?.text).toBe("a\n");
+    },
+  );
 
   test("a key typed while the write is pending survives it", async () => {
     const w = harness({ "/n/a.md": { text: "a\n" } });
@@ -320,6 +332,16 @@ describe("the changed-on-disk question", () => {
     expect(w.disk.get("/n/a.md")?.text).toBe(disk);
     expect(w.active()).toMatchObject(doc);
     expect(w.status()).toBe(status);
+  });
+
+  test("a reload of a file that is gone is told and keeps the edits and the mark", async () => {
+    const w = await conflicted();
+    w.disk.delete("/n/a.md");
+    const saving = flows.saveActive(w.ctx);
+    w.confirm.resolveConfirm("discard");
+    await expect(saving).rejects.toMatch("os error 2");
+    expect(w.toasts).toEqual(["Could not reload a.md: No such file or directory (os error 2)"]);
+    expect(w.active()).toMatchObject({ text: "mine\n", saved: "old\n", diskChanged: true });
   });
 });
 

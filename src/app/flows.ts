@@ -10,6 +10,7 @@ import {
   closeTabIn,
   conflictLabels,
   conflictQuestion,
+  couldNot,
   documentFromFile,
   folderQuery,
   newQuery,
@@ -61,9 +62,23 @@ export async function loadDocument(ctx: FlowContext, path: string): Promise<Open
   return documentFromFile(path, await ctx.bridge.readFile(path));
 }
 
+/** `work`; its failure is told in a toast by `step` and `name`, then passed on. */
+async function told<T>(ctx: FlowContext, step: string, name: string, work: Promise<T>): Promise<T> {
+  try {
+    return await work;
+  } catch (error) {
+    ctx.showToast(couldNot(step, name, error));
+    throw error;
+  }
+}
+
+/** Loads a file to open it; a failure is told. */
+const loadToOpen = (ctx: FlowContext, path: string) =>
+  told(ctx, "open", baseName(path), loadDocument(ctx, path));
+
 /** Makes the file the window's single document. */
 export async function openFile(ctx: FlowContext, path: string): Promise<void> {
-  const doc = await loadDocument(ctx, path);
+  const doc = await loadToOpen(ctx, path);
   ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: path }));
   ctx.addRecent(path, doc.name, true);
 }
@@ -74,7 +89,7 @@ export async function openTab(ctx: FlowContext, path: string): Promise<void> {
     ctx.update((s) => ({ ...s, activePath: path }));
     return;
   }
-  const doc = await loadDocument(ctx, path);
+  const doc = await loadToOpen(ctx, path);
   // A second open of the same path may have finished first: keep its tab.
   ctx.update((s) => ({
     ...s,
@@ -158,26 +173,31 @@ export async function writeDocument(
   return true;
 }
 
+/** Writes the document to `path`; a failure is told, and the document stays as it was. */
+const saveTo = (ctx: FlowContext, doc: OpenDocument, path: string) =>
+  told(ctx, "save", baseName(path), writeDocument(ctx, doc, path));
+
 /** The action "save". */
 export async function saveActive(ctx: FlowContext): Promise<void> {
   const doc = activeDoc(ctx);
   if (!doc || !doc.writable) return;
   if (doc.untitled) {
     const path = await ctx.bridge.pickSavePath(doc.name);
-    if (path) await writeDocument(ctx, doc, path);
+    if (path) await saveTo(ctx, doc, path);
     return;
   }
   if (doc.diskChanged) {
     const choice = await ctx.askConfirm(conflictQuestion(doc.name), conflictLabels);
-    if (choice === "save") await writeDocument(ctx, doc, doc.path);
-    if (choice === "discard") await reloadDocument(ctx, doc.path);
+    if (choice === "save") await saveTo(ctx, doc, doc.path);
+    if (choice === "discard") await reloadDocument(ctx, doc);
     return;
   }
-  if (isDirty(doc)) await writeDocument(ctx, doc, doc.path);
+  if (isDirty(doc)) await saveTo(ctx, doc, doc.path);
 }
 
-async function reloadDocument(ctx: FlowContext, path: string): Promise<void> {
-  const t = toLF((await ctx.bridge.readFile(path)).text);
+async function reloadDocument(ctx: FlowContext, doc: OpenDocument): Promise<void> {
+  const path = doc.path;
+  const t = toLF((await told(ctx, "reload", doc.name, ctx.bridge.readFile(path))).text);
   ctx.update((s) => ({
     ...s,
     docs: changeDoc(s.docs, path, (d) => ({ ...d, text: t, saved: t, diskChanged: false })),
@@ -189,7 +209,7 @@ export async function saveActiveAs(ctx: FlowContext): Promise<void> {
   const doc = activeDoc(ctx);
   if (!doc) return;
   const path = await ctx.bridge.pickSavePath(doc.untitled ? doc.name : baseName(doc.path));
-  if (path) await writeDocument(ctx, doc, path);
+  if (path) await saveTo(ctx, doc, path);
 }
 
 /** Closes a tab without a question; the tab strip offers this only for clean documents. */

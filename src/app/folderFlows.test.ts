@@ -186,6 +186,7 @@ describe("opening a folder", () => {
     await settle();
     expect(w.h.state).toBe(before);
     expect(w.h.stored).toEqual([]);
+    expect(w.h.toasts).toEqual(["Could not open gone: Could not read folder: /gone"]);
   });
 
   test("a failing count writes the entry without one", async () => {
@@ -283,7 +284,10 @@ describe("the tree's actions", () => {
     expect(w.h.calls).toEqual([]);
     w.h.disk.set("/p/box/taken.md", "");
     await actions.onRename("/p/box/Out.md", "taken");
-    expect(w.h.toasts).toEqual(["Name can't contain slashes", "taken.md already exists"]);
+    expect(w.h.toasts).toEqual([
+      "Name can't contain slashes",
+      "Could not rename Out.md: taken.md already exists",
+    ]);
     expect(w.h.state.activePath).toBe("/p/box/Out.md");
   });
 

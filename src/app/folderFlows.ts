@@ -7,7 +7,7 @@ import type { Backend } from "../backend";
 import type { TreeActions } from "../common/types";
 import { baseName, joinPath, normalizeSlashes, parentDir, remapPath } from "../common/paths";
 import type { RecentProject } from "../common/wire";
-import { changeDoc, toLF } from "./features/documents/steps";
+import { changeDoc, couldNot, toLF } from "./features/documents/steps";
 import {
   firstMarkdownFile,
   isAbsolutePath,
@@ -60,7 +60,7 @@ export interface FolderContext {
 
 /** Opens the folder as the window's project, with its first note shown. */
 export async function openFolder(ctx: FolderContext, path: string): Promise<void> {
-  const tree = await ctx.bridge.readDirTree(path);
+  const tree = await told(ctx, "open", baseName(path), ctx.bridge.readDirTree(path));
   ctx.update((s) => ({ ...s, root: tree }));
   // The tree is shown before the first note is loaded: mounting its editor
   // takes long enough to hold back the tree's frame on a big folder.
@@ -69,12 +69,22 @@ export async function openFolder(ctx: FolderContext, path: string): Promise<void
   if (ctx.state().root?.path !== tree.path) return;
   const first = firstMarkdownFile(tree);
   if (first) {
-    const doc = await ctx.loadDocument(first.path);
+    const doc = await told(ctx, "open", first.name, ctx.loadDocument(first.path));
     ctx.update((s) => ({ ...s, docs: [doc], activePath: doc.path }));
   } else {
     ctx.update((s) => ({ ...s, docs: [], activePath: null }));
   }
   void addRecent(ctx, tree.path, tree.name, false).catch(() => undefined);
+}
+
+/** `work`; its failure is told in a toast by `step` and `name`, then passed on. */
+async function told<T>(ctx: FolderContext, step: string, name: string, work: Promise<T>) {
+  try {
+    return await work;
+  } catch (error) {
+    ctx.showToast(couldNot(step, name, error));
+    throw error;
+  }
 }
 
 /**
@@ -154,22 +164,28 @@ export async function remapOpenPaths(ctx: FolderContext, from: string, to: strin
   await ctx.bridge.saveRecents(recents);
 }
 
-/** The tree's file actions; each failure is shown as a toast with the native side's text. */
+/**
+ * The tree's file actions. A typed name that names nothing is refused in its
+ * own words; a failure of the native side is told with the item's name and
+ * the native side's text.
+ */
 export function treeActions(ctx: FolderContext): TreeActions {
   const reported = async (action: () => Promise<void>) => {
     try {
       await action();
-    } catch (error) {
-      ctx.showToast(typeof error === "string" ? error : String(error));
+    } catch {
+      // Told where it failed.
     }
   };
   const checked = (name: string) => {
     const problem = nameProblem(name);
-    if (problem !== null) throw problem;
+    if (problem === null) return;
+    ctx.showToast(problem);
+    throw problem;
   };
-  const move = async (path: string, target: string) => {
+  const move = async (step: string, path: string, target: string) => {
     if (target === path) return;
-    await ctx.bridge.renamePath(path, target);
+    await told(ctx, step, baseName(path), ctx.bridge.renamePath(path, target));
     await remapOpenPaths(ctx, path, target).catch(() => undefined);
     await refreshTree(ctx);
   };
@@ -178,14 +194,15 @@ export function treeActions(ctx: FolderContext): TreeActions {
       reported(async () => {
         checked(name);
         const path = joinPath(folder, withMarkdownExtension(name));
-        await ctx.bridge.createFile(path);
+        await told(ctx, "create", baseName(path), ctx.bridge.createFile(path));
         await refreshTree(ctx);
+        // Its own failure to open is told by the open.
         await ctx.openTab(path);
       }),
     onCreateDir: (folder, name) =>
       reported(async () => {
         checked(name);
-        await ctx.bridge.createDir(joinPath(folder, name));
+        await told(ctx, "create", name, ctx.bridge.createDir(joinPath(folder, name)));
         await refreshTree(ctx);
       }),
     onRename: (path, name) =>
@@ -193,9 +210,9 @@ export function treeActions(ctx: FolderContext): TreeActions {
         checked(name);
         const root = ctx.state().root;
         const isFolder = root !== null && isDirInTree(root, path);
-        await move(path, joinPath(parentDir(path), renamedName(path, name, isFolder)));
+        await move("rename", path, joinPath(parentDir(path), renamedName(path, name, isFolder)));
       }),
-    onMove: (path, folder) => reported(() => move(path, joinPath(folder, baseName(path)))),
+    onMove: (path, folder) => reported(() => move("move", path, joinPath(folder, baseName(path)))),
     onReveal: async (path) => {
       ctx.bridge.revealInFinder(path).catch(() => undefined);
     },

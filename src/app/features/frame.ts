@@ -49,6 +49,7 @@ export function createFrame(env: FeatureEnv) {
           docs: () => env.state().docs,
           confirmPending: confirm.pending,
           askConfirm: confirm.askConfirm,
+          showToast: (text) => toast.showToast(text),
         }),
       ),
     ],

@@ -72,6 +72,15 @@ export const conflictLabels: ConfirmLabels = Object.freeze({
   save: "Overwrite",
 });
 
+/** The system's text of a failure as the native side answered it. */
+export const failureText = (error: unknown): string =>
+  typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+
+/** What a failed read or write tells the user: the step, the item's name and the system's text. */
+export function couldNot(step: string, name: string, error: unknown): string {
+  return `Could not ${step} ${name}: ${failureText(error)}`;
+}
+
 export function occupiedTargetMessage(name: string): string {
   return `${name} is open with unsaved changes. Save or close it first.`;
 }
