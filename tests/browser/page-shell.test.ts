@@ -60,7 +60,7 @@ describe("page shell", () => {
     expect(await canvas(current)).toBe("rgb(236, 235, 231)");
   });
 
-  it("declares the 34 font faces from files under /assets/, woff2 first", async () => {
+  it("declares the 34 font faces from files under /assets/, woff2 first, each for its subset's range", async () => {
     current = await openPage();
     const faces = await current.page.evaluate(() =>
       [...document.styleSheets]
@@ -70,6 +70,7 @@ describe("page shell", () => {
           family: rule.style.getPropertyValue("font-family").replace(/["']/g, ""),
           src: rule.style.getPropertyValue("src"),
           display: rule.style.getPropertyValue("font-display"),
+          range: rule.style.getPropertyValue("unicode-range"),
         })),
     );
     expect(faces.filter((f) => f.family === "IBM Plex Sans")).toHaveLength(24);
@@ -79,7 +80,28 @@ describe("page shell", () => {
         /^url\("?\/assets\/[^")]+\.woff2"?\) format\("woff2"\), url\("?\/assets\/[^")]+\.woff"?\) format\("woff"\)$/,
       );
       expect(face.display).toBe("swap");
+      expect(face.range, face.src).toMatch(/^U\+[0-9A-F]/i);
     }
+  });
+
+  it("fetches only the mono subsets of the characters it draws", async () => {
+    current = await openPage();
+    const fetched = await current.page.evaluate(async () => {
+      const code = document.createElement("code");
+      code.style.fontFamily = "var(--font-mono)";
+      code.textContent = "Привет, мир";
+      document.body.appendChild(code);
+      await document.fonts.load('13px "IBM Plex Mono"', code.textContent);
+      await document.fonts.ready;
+      return performance
+        .getEntriesByType("resource")
+        .map((e) => e.name)
+        .filter((name) => name.includes("ibm-plex-mono-"))
+        .map((name) => name.replace(/^.*ibm-plex-mono-([a-z-]+)-\d00-normal.*$/, "$1"));
+    });
+    expect(fetched).toContain("cyrillic");
+    for (const subset of ["cyrillic-ext", "vietnamese", "latin-ext"])
+      expect(fetched).not.toContain(subset);
   });
 
   it("loads the document with no inline script or style", async () => {
