@@ -41,7 +41,15 @@ export const editorBaseTheme = EditorView.theme({
   },
 });
 
-/** Source mode: monospace, 13px, a 600px column unless the width setting overrides it. */
+/**
+ * The text column: the width setting's measure, but never wider than the
+ * scroller less the 32px kept free on each side, so that in a narrow editor
+ * (a wide measure, a large zoom, the sidebar open) the text keeps its margins
+ * and no line runs under the window's edge.
+ */
+const columnWidth = "min(var(--prose-width), 100cqw - 64px)";
+
+/** Source mode: monospace, 13px, a 600px measure unless the width setting overrides it. */
 export const codeTheme = EditorView.theme({
   ".cm-scroller": {
     fontFamily: "var(--font-mono)",
@@ -50,11 +58,11 @@ export const codeTheme = EditorView.theme({
   },
   ".cm-content": {
     fontSize: "13px",
-    maxWidth: "var(--prose-width)",
+    maxWidth: columnWidth,
   },
 });
 
-/** Rendered mode: the sans face, 15px, a 640px column unless the width setting overrides it. */
+/** Rendered mode: the sans face, 15px, a 640px measure unless the width setting overrides it. */
 export const renderedTheme = EditorView.theme({
   ".cm-scroller": {
     fontFamily: "var(--font-sans)",
@@ -63,7 +71,7 @@ export const renderedTheme = EditorView.theme({
   },
   ".cm-content": {
     fontSize: "15px",
-    maxWidth: "var(--prose-width)",
+    maxWidth: columnWidth,
   },
 });
 

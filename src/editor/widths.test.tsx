@@ -61,15 +61,16 @@ test.each([
   "text column with width $width in $mode mode",
   ({ width, mode, maxWidth, fontSize }) => {
     const { measure, unmount } = mountIn(width, mode);
-    expect(measure()).toEqual({ maxWidth, fontSize });
+    // The measure, kept 32px clear of each side of the scroller.
+    expect(measure()).toEqual({ maxWidth: `min(${maxWidth}, 100cqw - 64px)`, fontSize });
     unmount();
   },
 );
 
 test("switching the mode changes the narrow measure", () => {
   const { view, measure, render, unmount } = mountIn("narrow", "rendered");
-  expect(measure().maxWidth).toBe("640px");
+  expect(measure().maxWidth).toBe("min(640px, 100cqw - 64px)");
   render("code");
-  expect(getComputedStyle(view.contentDOM).maxWidth).toBe("600px");
+  expect(getComputedStyle(view.contentDOM).maxWidth).toBe("min(600px, 100cqw - 64px)");
   unmount();
 });

@@ -88,4 +88,39 @@ describe("editor in the window", () => {
     await page.getByRole("button", { name: /Open file…/ }).click();
     expect(await page.locator(".editor-scroll").getAttribute("data-width")).toBe("wide");
   });
+
+  // A measure wider than the editor (wide beside the open sidebar, narrow in
+  // a small window) keeps 32px free on each side, and its lines stay inside.
+  it.each([
+    { width: "Wide", viewport: { width: 900, height: 700 } },
+    { width: "Narrow", viewport: { width: 680, height: 600 } },
+  ])("keeps the $width column inside a narrow editor", async ({ width, viewport }) => {
+    current = await openPage(viewport);
+    const { page } = current;
+    await page.getByRole("button", { name: /Open file…/ }).click();
+    await page.locator(".width-btn").click();
+    await page.locator(".menu-item", { hasText: width }).click();
+    for (const mode of ["Markdown source", "Rendered view"]) {
+      await page.locator(`.toggle [aria-label='${mode}']`).click();
+      const box = await page.evaluate(() => {
+        const scroller = document.querySelector(".cm-scroller")!;
+        const s = scroller.getBoundingClientRect();
+        const c = document.querySelector(".cm-content")!.getBoundingClientRect();
+        const lines = [...document.querySelectorAll(".cm-line")].map(
+          (l) => l.getBoundingClientRect().right,
+        );
+        return {
+          left: c.left - s.left,
+          right: s.left + scroller.clientWidth - c.right,
+          lineRight: Math.max(...lines),
+          scrollerRight: s.left + scroller.clientWidth,
+          overflow: scroller.scrollWidth - scroller.clientWidth,
+        };
+      });
+      expect(box.left, mode).toBeCloseTo(32, 0);
+      expect(box.right, mode).toBeCloseTo(32, 0);
+      expect(box.lineRight, mode).toBeLessThanOrEqual(box.scrollerRight - 31);
+      expect(box.overflow, mode).toBe(0);
+    }
+  });
 });
