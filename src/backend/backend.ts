@@ -13,7 +13,7 @@ import type {
   TreeNode,
   UpdateProgress,
 } from "../common/wire";
-import type { UpdateHandle } from "../common/types";
+import type { UpdateHandle, updatesNotSetUp } from "../common/types";
 
 export type Unsubscribe = () => void;
 
@@ -49,9 +49,10 @@ export interface Backend {
   claimUpdateCheck(): Promise<boolean>;
   /**
    * Asks the shell's updater for a newer release, failing after `timeoutMs`:
-   * its handle, or null when there is none.
+   * its handle, null when there is none, or `updatesNotSetUp` when the
+   * program has no updater (nothing was asked).
    */
-  checkForUpdate(timeoutMs: number): Promise<UpdateHandle | null>;
+  checkForUpdate(timeoutMs: number): Promise<UpdateHandle | null | typeof updatesNotSetUp>;
   /** The native road: downloads into the waiting update; its version, or null when none is newer. */
   downloadUpdate(): Promise<string | null>;
   /** Asks every window to close; the waiting update is installed and the program started again. */

@@ -72,6 +72,8 @@ export type UpdateStatus =
   | { kind: "idle" }
   | { kind: "checking" }
   | { kind: "upToDate" }
+  /** The program was built without an update address: nothing was checked. */
+  | { kind: "notSetUp" }
   | { kind: "available"; version: string; notes?: string }
   | { kind: "downloading"; percent: number | null }
   | { kind: "installed"; version: string }
@@ -82,6 +84,9 @@ export type UpdateDownloadEvent =
   | { event: "Started"; data: { contentLength: number | null } }
   | { event: "Progress"; data: { chunkLength: number } }
   | { event: "Finished" };
+
+/** The answer of a check in a program built without an update address: nothing was asked. */
+export const updatesNotSetUp = "unconfigured";
 
 /** A newer release found by the page's check; it holds a resource of the shell until closed. */
 export interface UpdateHandle {

@@ -1,8 +1,8 @@
 // The page side of the shell's updater over a stand-in shell: the check and
 // its time-out, and a download-and-install reporting only its own events.
 import { afterEach, expect, test, vi } from "vitest";
-import type { UpdateDownloadEvent } from "../common/types";
-import { check, downloadEvent, timeoutText } from "./updater";
+import { updatesNotSetUp, type UpdateDownloadEvent } from "../common/types";
+import { check, downloadEvent, timeoutText, Update } from "./updater";
 import { fakeShellPerTest } from "../test/shell";
 
 const shell = fakeShellPerTest();
@@ -12,14 +12,18 @@ afterEach(() => {
 
 const release = { rid: 3, version: "2.0.0", notes: "Faster.", date: null };
 
-test("a check answers the release as a handle, or null", async () => {
+test("a check answers the release as a handle, null, or that updates are not set up", async () => {
   shell().answers.set("shell:updater_check", () => null);
   expect(await check({ timeout: 15000 })).toBeNull();
+  shell().answers.set("shell:updater_check", () => "unconfigured");
+  expect(await check({ timeout: 15000 })).toBe(updatesNotSetUp);
   shell().answers.set("shell:updater_check", () => release);
   const update = await check({ timeout: 15000 });
-  expect([update?.version, update?.body]).toEqual(["2.0.0", "Faster."]);
+  expect(update).toBeInstanceOf(Update);
+  if (!(update instanceof Update)) return;
+  expect([update.version, update.body]).toEqual(["2.0.0", "Faster."]);
   shell().answers.set("shell:updater_release", () => null);
-  await update!.close();
+  await update.close();
   expect(shell().calls.at(-1)).toEqual({ cmd: "shell:updater_release", args: { rid: 3 } });
 });
 
@@ -49,7 +53,7 @@ test("a check that outlasts its time-out fails, and its late handle is released"
 
 test("download-and-install listens first, reports its own events, and stops listening", async () => {
   shell().answers.set("shell:updater_check", () => release);
-  const update = (await check())!;
+  const update = (await check()) as Update;
   const seen: UpdateDownloadEvent[] = [];
   shell().answers.set("shell:updater_download_and_install", (args) => {
     expect(shell().listeners(downloadEvent)).toBe(1);

@@ -2,7 +2,7 @@
 // handle on the newer release it found, the handle's release, and its
 // download and installation with events. The native side keeps the release;
 // the page names it by the handle's id only.
-import type { UpdateDownloadEvent, UpdateHandle } from "../common/types";
+import { updatesNotSetUp, type UpdateDownloadEvent, type UpdateHandle } from "../common/types";
 import { invoke } from "./commands";
 import { listen } from "./events";
 
@@ -75,18 +75,22 @@ export interface CheckOptions {
 
 export const timeoutText = (ms: number) => `The update check timed out after ${ms} ms`;
 
+type Checked = Update | null | typeof updatesNotSetUp;
+
 /**
- * Asks the service for a newer release: null when there is none. With a
- * time-out the check fails after that long; a handle that arrives later is
- * released at once.
+ * Asks the service for a newer release: null when there is none,
+ * `updatesNotSetUp` when the program has no updater. With a time-out the
+ * check fails after that long; a handle that arrives later is released at
+ * once.
  */
-export function check(options: CheckOptions = {}): Promise<Update | null> {
-  const asked = invoke<FoundRelease | null>("shell:updater_check").then((found) =>
-    found ? new Update(found) : null,
+export function check(options: CheckOptions = {}): Promise<Checked> {
+  const asked = invoke<FoundRelease | null | typeof updatesNotSetUp>("shell:updater_check").then(
+    (found): Checked =>
+      found === updatesNotSetUp ? updatesNotSetUp : found ? new Update(found) : null,
   );
   const { timeout } = options;
   if (timeout === undefined) return asked;
-  return new Promise<Update | null>((resolve, reject) => {
+  return new Promise<Checked>((resolve, reject) => {
     let late = false;
     const timer = setTimeout(() => {
       late = true;
@@ -96,7 +100,7 @@ export function check(options: CheckOptions = {}): Promise<Update | null> {
       (update) => {
         clearTimeout(timer);
         if (!late) resolve(update);
-        else update?.close().catch(() => undefined);
+        else if (update instanceof Update) update.close().catch(() => undefined);
       },
       (error: unknown) => {
         clearTimeout(timer);

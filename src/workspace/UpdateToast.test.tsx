@@ -34,6 +34,11 @@ const cases: [string, UpdateStatus, Drawn, Partial<Drawn>?][] = [
     { title: "Tavro is up to date", message: null, bar: null, buttons: [] },
   ],
   [
+    "not set up",
+    { kind: "notSetUp" },
+    { title: "Updates are not set up in this build.", message: null, bar: null, buttons: [] },
+  ],
+  [
     "available with notes",
     { kind: "available", version: "2.0.0", notes: "  Faster.\nSmaller.\n " },
     {
@@ -166,6 +171,18 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     for (const b of container.querySelectorAll("button")) act(() => b.click());
     expect(pressed).toEqual(["dismiss", "install", "dismiss", "restart"]);
   });
+
+  test.each<UpdateStatus>([{ kind: "upToDate" }, { kind: "notSetUp" }])(
+    "the $kind notice closes itself after 4 s",
+    (status) => {
+      vi.useFakeTimers();
+      show(status);
+      act(() => vi.advanceTimersByTime(3999));
+      expect(pressed).toEqual([]);
+      act(() => vi.advanceTimersByTime(1));
+      expect(pressed).toEqual(["dismiss"]);
+    },
+  );
 
   test("the up-to-date notice closes itself after 4 s, unless it changed first", () => {
     vi.useFakeTimers();

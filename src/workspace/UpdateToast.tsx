@@ -12,7 +12,7 @@ export interface UpdateToastProps {
   onDismiss: () => void;
 }
 
-/** How long the up-to-date notice stays before it closes itself. */
+/** How long the up-to-date and not-set-up notices stay before they close themselves. */
 export const upToDateHideMs = 4000;
 
 interface Button {
@@ -41,6 +41,8 @@ function shown(status: UpdateStatus, p: UpdateToastProps): Shown | null {
       return { title: "Checking for updates…", message: "", buttons: [] };
     case "upToDate":
       return { title: "Tavro is up to date", message: "", buttons: [] };
+    case "notSetUp":
+      return { title: "Updates are not set up in this build.", message: "", buttons: [] };
     case "available":
       return {
         title: `Tavro ${status.version} is available`,
@@ -79,7 +81,7 @@ function shown(status: UpdateStatus, p: UpdateToastProps): Shown | null {
 export function UpdateToast(props: UpdateToastProps) {
   const { status, onDismiss } = props;
   useEffect(() => {
-    if (status.kind !== "upToDate") return;
+    if (status.kind !== "upToDate" && status.kind !== "notSetUp") return;
     const timer = setTimeout(onDismiss, upToDateHideMs);
     return () => clearTimeout(timer);
   }, [status.kind, onDismiss]);

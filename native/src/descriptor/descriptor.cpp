@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "descriptor/asset_table.h"
 #include "platform/fatal.h"
@@ -40,13 +41,14 @@ shell::Context generated_context() {
   c.window.min_height = 420;
   c.csp = kContentSecurityPolicy;
   c.assets = &assets;
-  // Always a service: with an empty endpoint every check answers "no update"
-  // without a request.
-  c.updater = shell::updater::make_https_service({
-      .settings = {.endpoint = generated::kUpdateEndpoint,
-                   .public_key = generated::kUpdatePublicKey},
-      .ca_file = generated::kUpdateCaFile,
-  });
+  // A build without an endpoint has no updater: its checks ask nothing and
+  // say that updates are not set up.
+  if (!std::string_view(generated::kUpdateEndpoint).empty())
+    c.updater = shell::updater::make_https_service({
+        .settings = {.endpoint = generated::kUpdateEndpoint,
+                     .public_key = generated::kUpdatePublicKey},
+        .ca_file = generated::kUpdateCaFile,
+    });
   c.icon_png.assign(reinterpret_cast<const char*>(tavro_icon_png),
                     static_cast<size_t>(tavro_icon_png_end - tavro_icon_png));
   return c;

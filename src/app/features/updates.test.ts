@@ -7,8 +7,15 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Backend } from "../../backend";
 import { demoBackend } from "../../backend/demo";
 import type { UpdateProgress } from "../../common/wire";
-import type { UpdateDownloadEvent, UpdateHandle, UpdateStatus } from "../../common/types";
+import {
+  updatesNotSetUp,
+  type UpdateDownloadEvent,
+  type UpdateHandle,
+  type UpdateStatus,
+} from "../../common/types";
 import { progressPercent, type UpdateController } from "./updates";
+
+const notSetUp = Symbol("not set up");
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -55,7 +62,8 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
   const windows = system === "Windows";
   let features: typeof import("./index");
   let calls: string[];
-  let found: FakeHandle | null | string; // a string: the check fails with it
+  // A string: the check fails with it; `notSetUp`: the program has no updater.
+  let found: FakeHandle | null | string | typeof notSetUp;
   let progress: ((p: UpdateProgress) => void) | null;
   let native: () => Promise<string | null>;
 
@@ -80,6 +88,7 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
       claimUpdateCheck: async () => true,
       async checkForUpdate(timeoutMs) {
         calls.push(`check ${timeoutMs}`);
+        if (found === notSetUp) return updatesNotSetUp;
         if (typeof found === "string") throw found;
         return found;
       },
@@ -117,8 +126,9 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     expect(status()).toEqual({ kind: "idle" });
   });
 
-  test.each<[string, FakeHandle | null | string, UpdateStatus[]]>([
+  test.each<[string, FakeHandle | null | string | typeof notSetUp, UpdateStatus[]]>([
     ["nothing newer", null, [{ kind: "checking" }, { kind: "upToDate" }]],
+    ["no updater in this build", notSetUp, [{ kind: "checking" }, { kind: "notSetUp" }]],
     [
       "a newer release",
       new FakeHandle("2.0.0", "Faster."),
@@ -141,8 +151,9 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     expect(seen).toEqual(expected);
   });
 
-  test.each<[string, FakeHandle | null | string, UpdateStatus]>([
+  test.each<[string, FakeHandle | null | string | typeof notSetUp, UpdateStatus]>([
     ["nothing newer", null, { kind: "error", message: "earlier" }],
+    ["no updater in this build", notSetUp, { kind: "error", message: "earlier" }],
     ["a failure", "offline", { kind: "error", message: "earlier" }],
     ["a newer release", new FakeHandle("2.0.0", null), { kind: "available", version: "2.0.0" }],
   ])("a silent check finding %s", async (_, answer, expected) => {

@@ -8,7 +8,7 @@
 import { useEffect } from "react";
 import { isWindows } from "../../common/platform";
 import { useReadable, type Readable } from "../../common/store";
-import type { UpdateHandle, UpdateStatus } from "../../common/types";
+import { updatesNotSetUp, type UpdateHandle, type UpdateStatus } from "../../common/types";
 import type { WindowState } from "../state";
 import { feature, run, type FeatureEnv } from "./feature";
 
@@ -49,6 +49,10 @@ export function createUpdates(env: FeatureEnv) {
     if (interactive) set({ kind: "checking" });
     try {
       const found = await env.backend.checkForUpdate(checkTimeoutMs);
+      if (found === updatesNotSetUp) {
+        if (interactive) set({ kind: "notSetUp" });
+        return;
+      }
       if (!found) {
         if (interactive) set({ kind: "upToDate" });
         return;

@@ -23,7 +23,7 @@ void check(AppHandle& app, PageReleases& releases, Request& request) {
   app.spawn_task([&app, &releases, responder = request.responder] {
     const auto& service = app.context().updater;
     if (!service) {
-      responder.resolve(nullptr);
+      responder.resolve(std::string(kNotSetUp));
       return;
     }
     auto found = service->check(app.context().version);

@@ -22,6 +22,9 @@ namespace tavro::shell::updater {
 //   {"rid": N, "event": "Finished"}                          all received
 inline constexpr std::string_view kDownloadEvent = "tavro://updater-download";
 
+// The check's answer in a program built without an updater: nothing was asked.
+inline constexpr std::string_view kNotSetUp = "unconfigured";
+
 // The releases found by the pages' checks, by handle id.
 struct PageReleases {
   std::mutex mutex;
@@ -34,7 +37,8 @@ bool is_updater_op(std::string_view command);
 
 // Runs one operation and answers it; the check and the download run as tasks
 // of the pool and answer when they end.
-//   updater_check                       → null, or {rid, version, notes (null when empty), date}
+//   updater_check                       → null, or {rid, version, notes (null when empty), date},
+//                                         or "unconfigured" without an updater
 //   updater_release {rid}               → null
 //   updater_download_and_install {rid}  → null once `executable` is replaced
 void run_updater_op(AppHandle& app, PageReleases& releases, const std::filesystem::path& executable,

@@ -84,6 +84,15 @@ TEST(PageUpdater, NothingNewerGivesNoHandle) {
   EXPECT_TRUE(s.releases.by_id.empty());
 }
 
+TEST(PageUpdater, WithoutAnUpdaterTheCheckSaysSoAndAsksNothing) {
+  Updating s;
+  s.app.mutable_context().updater.reset();
+  const auto found = s.op("check");
+  ASSERT_TRUE(found.ok) << found.error;
+  EXPECT_EQ(found.value, "unconfigured");
+  EXPECT_TRUE(s.updater->calls().empty());
+}
+
 TEST(PageUpdater, AFailedStepLeavesTheExecutableAsItWas) {
   for (const char* step : {"download", "verify", "install"}) {
     SCOPED_TRACE(step);
