@@ -4,7 +4,7 @@
 // PDF export's proposed file and the text column in a narrow editor.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
 import { keys, waitForWindow } from "./xdo";
 
