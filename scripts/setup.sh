@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tavro needs on a Debian machine:
-# system packages with apt (through sudo when not root) and the page's npm
-# packages with `npm ci`. Does nothing that is already done.
+# system packages with apt (through sudo when not root), npm 11 globally when
+# the installed npm is older, and the page's npm packages with `npm ci`. Does
+# nothing that is already done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,10 +29,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# The page's build tools need npm 11 (older ones cannot install them).
+# The page's build tools need npm 11 (older ones, such as Debian 12's npm 9,
+# cannot install them).
 if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "npm $(npm --version) is too old for the page's build tools: installing npm 11 globally (npm install -g npm@11)"
   $sudo npm install -g npm@11 --no-audit --no-fund
 fi
 
