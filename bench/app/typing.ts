@@ -251,12 +251,10 @@ async function delaysOf(subject: Subject): Promise<number[]> {
   if (now !== length + typed || inserted !== text.slice(0, typed))
     throw new Error(`${note.name}: the typed text did not arrive where it was typed`);
   if (delays.length !== typed) throw new Error(`${note.name}: ${delays.length} delays`);
-  // Held to two cores, one run found them not drawn just after a round
-  // (why was not looked into); they are given time before the run fails.
-  if (note.between && !shown)
-    await subject.session.waitFor(drawn, 10000).catch(() => {
-      throw new Error(`${note.name}: the table or diagram is not drawn`);
-    });
+  // Checked at once: every diagram of the note has one source, whose picture
+  // the page keeps once drawn, so a widget built again shows it at once, and
+  // a table is drawn with its widget. Not drawn after a round is a fault.
+  if (note.between && !shown) throw new Error(`${note.name}: the table or diagram is not drawn`);
   return delays.slice(warmUpKeys);
 }
 
