@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup page native native-update build run test check-format test-native test-page test-browser test-e2e bench format clean
+.PHONY: all setup page native native-update build run test check-format lint test-native test-page test-browser test-e2e bench format clean
 
 all: build
 
@@ -24,7 +24,7 @@ run: build
 
 test: build
 	npx tsc --noEmit
-	$(MAKE) --no-print-directory check-format
+	$(MAKE) --no-print-directory check-format lint
 	$(MAKE) --no-print-directory test-native test-page test-browser test-e2e
 
 test-native:
@@ -64,6 +64,10 @@ format: setup
 check-format: setup
 	npx prettier --log-level warn --check $(PRETTIER_FILES)
 	$(NATIVE_SOURCES) | xargs -0 clang-format --dry-run -Werror
+
+# The rules of React hooks over the page (eslint.config.mjs).
+lint: setup
+	npx eslint --max-warnings 0 src
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-update dist

@@ -31,7 +31,7 @@ function useSubscriptions(subscribe: () => Promise<Unsubscribe>[]): void {
       mounted = false;
       for (const unsubscribe of kept.splice(0)) unsubscribe();
     };
-  }, []);
+  }, [subscribe]);
 }
 
 export interface AppProps {
@@ -44,7 +44,7 @@ export function App({ backend }: AppProps) {
   const treeRef = useRef<FileTreeHandle | null>(null);
   const win = useMemo(
     () => createWindow(backend, { editor: () => editorRef.current, tree: () => treeRef.current }),
-    [],
+    [backend],
   );
   const { dispatchAction, documents, exports, frame, folder, settings } = win;
   const state = useReadable(win.store);
@@ -80,7 +80,7 @@ export function App({ backend }: AppProps) {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [dispatchAction]);
+  }, [backend.native, win.store, dispatchAction]);
 
   // The zoom keys: inside the shell only, where the native side applies the
   // zoom; they act even on a key another listener already handled.
@@ -94,14 +94,14 @@ export function App({ backend }: AppProps) {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [dispatchAction]);
+  }, [backend.native, dispatchAction]);
 
   const defaultApp = useMemo(
     () => ({
       loadStatus: () => backend.defaultAppStatus(),
       makeDefault: () => backend.makeDefaultApp(),
     }),
-    [],
+    [backend],
   );
 
   const activeDoc = useMemo(

@@ -91,7 +91,9 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       view.destroy();
       if (viewRef.current === view) viewRef.current = null;
     };
-    // Created once; later props reach the view through the effects below.
+    // Created once, from the props at mount; later props reach the view
+    // through the effects below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, []);
 
   useEffect(() => {
@@ -103,11 +105,15 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     // An equal text changes nothing in the view, yet the counts belong to another document.
     latestRef.current.onCounts(view.state.field(documentCounts));
     focusSoon(view, viewRef);
-  }, [docKey]);
+  }, [docKey, value, saved, compartments]);
 
   useEffect(() => {
     const view = viewRef.current;
     if (view && takeExternalText(view, value, saved)) savedRef.current = saved;
+    // Only a new value is text from outside: `value` may lag behind what was
+    // typed, so a new saved text alone (taken by the effect below) must not
+    // put it back into the view.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [value]);
 
   useEffect(() => {

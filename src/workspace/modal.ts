@@ -73,5 +73,5 @@ export function useModal(
       restore();
       if (before instanceof HTMLElement && before.isConnected) before.focus();
     };
-  }, []);
+  }, [scrim, box, home]);
 }
