@@ -5,6 +5,7 @@ import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { freshHome, programEnv, Session, tavroBinary } from "./webdriver";
+import { sleep, waitFor } from "./wait";
 import { typeText, waitForWindow, windowIds } from "./xdo";
 
 const wmClose = resolve(__dirname, "../../build/wm_close");
@@ -34,12 +35,15 @@ describe("closing a window", () => {
         }).then(() => done(true));`);
       pressCloseButton(win);
       await session.waitFor("window.__asked === 1");
-      await new Promise((r) => setTimeout(r, 300));
+      // The window must not close on the first request: it is given a moment to.
+      await sleep(300);
       expect(windowIds("^• n.md — Tavro$")).toContain(win);
       pressCloseButton(win);
-      for (let i = 0; i < 100 && windowIds("^• n.md — Tavro$").includes(win); i++) {
-        await new Promise((r) => setTimeout(r, 100));
-      }
+      await waitFor(
+        () => !windowIds("^• n.md — Tavro$").includes(win),
+        "the window to close",
+        10000,
+      );
       expect(windowIds("^• n.md — Tavro$")).not.toContain(win);
     } finally {
       await session.stop();
@@ -47,13 +51,15 @@ describe("closing a window", () => {
   });
 
   it("closes a window whose page does not intercept, and the program ends with status 0", async () => {
-    const child = spawn(tavroBinary, [], {
-      env: programEnv(freshHome().env),
+    // A clean note: its title shows once the page has started and read it.
+    const home = freshHome().env;
+    writeFileSync(join(home.HOME, "n.md"), "# n\n");
+    const child = spawn(tavroBinary, [join(home.HOME, "n.md")], {
+      env: programEnv(home),
       stdio: ["ignore", "ignore", "inherit"],
     });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
-    const win = await waitForWindow("^Tavro$");
-    await new Promise((r) => setTimeout(r, 1000));
+    const win = await waitForWindow("^n.md — Tavro$");
     pressCloseButton(win);
     expect(await exited).toBe(0);
   });

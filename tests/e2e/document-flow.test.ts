@@ -1,7 +1,6 @@
 // A new user's first note on the real program: open a CR LF note through the
 // file chooser, edit it, save it, then save it under a new name.
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
@@ -47,8 +46,7 @@ describe("a note end to end on the real program", () => {
     expect(readFileSync(join(dir, "list.md"), "utf8")).toBe(
       "# Groceries\r\n\r\n- apples\r\n- bread\r\n- milk",
     );
-    const shot = await session.screenshot();
-    writeFileSync(join(tmpdir(), "tavro-edited-note.png"), shot);
+    await session.keepScreenshot("edited-note.png");
   });
 
   it("saves under a typed name without extension as <name>.md", async () => {

@@ -6,18 +6,9 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshHome, Session } from "./webdriver";
+import { waitFor, within } from "./wait";
+import { freshHome, keptPath, Session } from "./webdriver";
 import { findWindow, keys, waitForWindow, windowIds } from "./xdo";
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-async function waitUntil(check: () => boolean, what: string, timeoutMs = 30000): Promise<void> {
-  const end = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
 
 // File › Export › item: seven items down to Export (separators are skipped),
 // then into the submenu and down to the item.
@@ -80,7 +71,7 @@ describe("exports on the real program", () => {
     for (const name of [`${note}.html`, `${note} (1).html`]) {
       exportFromMenu(win, 1);
       const file = join(downloads, name);
-      await waitUntil(() => existsSync(file) && statSync(file).size > 0, name);
+      await waitFor(() => existsSync(file) && statSync(file).size > 0, name);
     }
     const first = readFileSync(join(downloads, `${note}.html`), "utf8");
     expect(first).toContain("<title>trip &amp; 'notes'; $(id)</title>");
@@ -99,7 +90,7 @@ describe("exports on the real program", () => {
     });
     exportFromMenu(win, 2);
     let clip = "";
-    await waitUntil(() => {
+    await waitFor(() => {
       try {
         clip = execFileSync("xclip", ["-selection", "clipboard", "-o"], {
           encoding: "utf8",
@@ -126,36 +117,38 @@ describe("exports on the real program", () => {
   it("PDF… opens the print dialog, and printing to a file prints the note", async () => {
     // A cancelled dialog lets its print operation go; the next one still opens.
     keys(await openPrintDialog(win), "Escape");
-    await waitUntil(() => windowIds("^Print$").length === 0, "the cancelled dialog to close");
+    await waitFor(() => windowIds("^Print$").length === 0, "the cancelled dialog to close");
     const dialog = await openPrintDialog(win);
-    await sleep(1500);
-    const shot = join(home, "print-dialog.png");
-    execFileSync("import", ["-window", "root", shot]);
-    console.log(`print dialog: ${shot}`);
     // "Print to File", the only printer here, is the first row of the list;
-    // choosing it and pressing Return prints to its default file.
-    execFileSync("xdotool", ["mousemove", "--window", dialog, "90", "86", "click", "1"]);
-    await sleep(1000);
-    keys(dialog, "Return");
-    await waitUntil(() => windowIds("^Print$").length === 0, "the dialog to close");
+    // choosing it and pressing Return prints to its default file. The list
+    // fills in after the dialog shows, and until it has the row, the click
+    // selects nothing and Return does not print: the user clicks and presses
+    // Return again until the dialog closes.
+    const shot = keptPath("print-dialog.png");
+    for (let attempt = 0; windowIds("^Print$").length > 0; attempt++) {
+      if (attempt === 10) throw new Error("the print dialog never printed");
+      try {
+        execFileSync("xdotool", ["mousemove", "--window", dialog, "90", "86", "click", "1"]);
+        execFileSync("import", ["-window", "root", shot]);
+        keys(dialog, "Return");
+      } catch {
+        // The dialog went away under the click: the loop's check decides.
+      }
+      await within(() => windowIds("^Print$").length === 0, 3000);
+    }
+    console.log(`print dialog: ${shot}`);
     const pdf = join(home, "output.pdf");
-    await waitUntil(() => existsSync(pdf) && statSync(pdf).size > 0, "the printed file", 60000);
-    await sleep(1000);
+    // Complete once the file ends with its end-of-file mark.
+    await waitFor(
+      () => existsSync(pdf) && readFileSync(pdf, "latin1").trimEnd().endsWith("%%EOF"),
+      "the printed file",
+      60000,
+    );
     const printed = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
     expect(printed).toContain("Export check");
     expect(printed).toContain("Some words here.");
     expect(printed).not.toContain("Export ▾");
-    execFileSync("pdftoppm", [
-      "-png",
-      "-r",
-      "50",
-      "-f",
-      "1",
-      "-l",
-      "1",
-      pdf,
-      join(home, "printed"),
-    ]);
-    console.log(`printed page: ${join(home, "printed-1.png")}`);
+    execFileSync("pdftoppm", ["-png", "-r", "50", "-f", "1", "-l", "1", pdf, keptPath("printed")]);
+    console.log(`printed page: ${keptPath("printed-1.png")}`);
   });
 });

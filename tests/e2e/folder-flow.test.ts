@@ -7,9 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session } from "./webdriver";
-import { keys, typeText, waitForWindow, windowIds } from "./xdo";
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+import { keys, typeText, waitForWindow, waitForWindowGone, windowIds } from "./xdo";
 
 /**
  * Answers the folder chooser with a typed path. The chooser starts on its
@@ -17,7 +15,7 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
  * to the home folder (Alt+Home); the inline completion that follows a typed
  * folder name is deleted before Return. Keys can be lost while the chooser
  * is still settling under load, so the path is typed again, in full, until
- * the chooser closes.
+ * the chooser closes (each try waits a while for it to close).
  */
 async function chooseFolder(win: string, path: string) {
   // The shortcut is pressed again when no chooser came of it.
@@ -28,18 +26,15 @@ async function chooseFolder(win: string, path: string) {
   }
   if (!chooser) throw new Error("no folder chooser");
   for (let attempt = 0; attempt < 4 && windowIds("^Open Folder$").length > 0; attempt++) {
-    await sleep(500);
     try {
       keys(chooser, "alt+Home");
-      await sleep(300);
       keys(chooser, "ctrl+l", "ctrl+a");
       typeText(chooser, path);
-      await sleep(400);
       keys(chooser, "Delete", "Return");
-      await sleep(800);
     } catch {
       // The chooser went away between the look and the key: it was answered.
     }
+    await waitForWindowGone(chooser, 5000);
   }
   expect(windowIds("^Open Folder$")).toEqual([]);
 }
@@ -182,13 +177,12 @@ describe("a folder as a project on the real program", () => {
   });
 
   it("shows the project window in light and dark", async () => {
-    writeFileSync(join(tmpdir(), "tavro-project-light.png"), await session.screenshot());
+    await session.keepScreenshot("project-light.png");
     await session.invoke("save_settings", {
       settings: { theme: "dark", developerMode: false, zoom: 1, textWidth: "narrow" },
     });
     await session.waitFor("document.documentElement.getAttribute('data-theme') === 'dark'");
-    await sleep(300);
-    writeFileSync(join(tmpdir(), "tavro-project-dark.png"), await session.screenshot());
+    await session.keepScreenshot("project-dark.png");
     await session.invoke("save_settings", {
       settings: { theme: "system", developerMode: false, zoom: 1, textWidth: "narrow" },
     });

@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
+import { sleep, within } from "./wait";
 import { keys, typeText, waitForWindow } from "./xdo";
 
 async function openThroughChooser(path: string) {
@@ -21,9 +22,7 @@ async function openThroughChooser(path: string) {
   for (let press = 0; !existsSync(`${script}.log`); press++) {
     if (press === 4) throw new Error("Ctrl+O never asked for a file");
     keys(win, "ctrl+o");
-    const end = Date.now() + 5000;
-    while (Date.now() < end && !existsSync(`${script}.log`))
-      await new Promise((r) => setTimeout(r, 100));
+    await within(() => existsSync(`${script}.log`), 5000);
   }
   return { session, win };
 }
@@ -45,7 +44,8 @@ describe("hostile notes", () => {
       expect(await status(session)).toBe("Read-only");
       typeText(win, "typed");
       keys(win, "ctrl+s");
-      await new Promise((r) => setTimeout(r, 500));
+      // Nothing must be saved: the key is given a moment to do harm.
+      await sleep(500);
       expect(await session.execute<string>("return document.title;")).toBe("image.md — Tavro");
       expect(readFileSync(path).equals(bytes)).toBe(true);
     } finally {
@@ -62,7 +62,8 @@ describe("hostile notes", () => {
     const { session } = await openThroughChooser(path);
     try {
       await session.waitFor("document.title === 'trap.md — Tavro'");
-      await new Promise((r) => setTimeout(r, 500));
+      // No script must run: the note is given a moment to run it.
+      await sleep(500);
       expect(await session.execute<boolean>("return window.__ran === true;")).toBe(false);
       expect(
         await session.execute<string>("return document.querySelector('.cm-content').textContent;"),

@@ -1,11 +1,12 @@
 // The rendered mode in the real program: a note with a heading, emphasis, a
-// task list, a table and a diagram, in light and dark (screenshots kept for
-// looking at); and hostile notes, each of which opens without running
+// task list, a table and a diagram, in light and dark (screenshots kept in
+// test-results/e2e for looking at); and hostile notes, each of which opens without running
 // script, without reaching the native side and leaving the window usable.
-import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { sleep, waitFor } from "./wait";
 import { Session } from "./webdriver";
 import { keys, waitForWindow, windowIds } from "./xdo";
 
@@ -93,8 +94,7 @@ describe("rendered mode in the real program", () => {
           diagram: "cm-rm-mermaid",
           raw: false,
         });
-        await new Promise((r) => setTimeout(r, 300));
-        writeFileSync(join(tmpdir(), `tavro-rendered-${theme}.png`), await session.screenshot());
+        await session.keepScreenshot(`rendered-${theme}.png`);
       } finally {
         await session.stop();
       }
@@ -169,9 +169,19 @@ describe("hostile notes in the rendered mode", () => {
       const text = notes(dir)[index]![1];
       const { session } = await openNote(name, text, "system", dir);
       try {
-        // Diagrams get their time to render; then every link, node and cell
-        // is hovered and clicked, as a curious user would.
-        await new Promise((r) => setTimeout(r, 1500));
+        // Once every table and diagram is drawn, every link, node and cell is
+        // hovered and clicked, as a curious user would.
+        // The block the cursor is in (at the start of the note) shows its
+        // source instead.
+        const tables = text.match(/^\|[-:| ]+\|$/gm)?.length ?? 0;
+        const diagrams =
+          (text.match(/^```mermaid$/gm)?.length ?? 0) - (text.startsWith("```mermaid") ? 1 : 0);
+        await session.waitFor(
+          `document.querySelectorAll(".cm-rm-table").length === ${tables} &&
+           document.querySelectorAll(".cm-rm-mermaid").length === ${diagrams} &&
+           !document.querySelector(".cm-rm-mermaid.pending")`,
+          30000,
+        );
         const targets = await session.execute<number>(
           `return document.querySelectorAll(${JSON.stringify(clickable)}).length;`,
         );
@@ -183,7 +193,8 @@ describe("hostile notes in the rendered mode", () => {
             [i],
           );
         }
-        await new Promise((r) => setTimeout(r, 500));
+        // No payload must run: the clicks are given a moment to run one.
+        await sleep(500);
         expect(await session.execute("return window.__ran ?? null;")).toBeNull();
         expect(await session.execute<string>("return location.href;")).toBe(
           "tavro://localhost/index.html",
@@ -211,7 +222,7 @@ describe("hostile notes in the rendered mode", () => {
       const line = notes(dir)[0]![1].split("\n")[0]!;
       const script = /onerror="([^"]*)"/.exec(line)![1]!;
       await session.execute(script);
-      await new Promise((r) => setTimeout(r, 500));
+      await waitFor(() => existsSync(join(dir, "img")), "the payload's file");
       expect(await session.execute("return window.__ran;")).toEqual(["img"]);
     } finally {
       await session.stop();

@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
+import { sleep, within } from "./wait";
 import { programEnv, Session, tavroBinary } from "./webdriver";
 import { keys, typeText, waitForWindow, waitForWindowGone, windowIds } from "./xdo";
 
@@ -34,17 +35,16 @@ async function titles(session: Session): Promise<Map<string, string>> {
 }
 
 async function waitForTitles(session: Session, expected: string[], timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
   let seen: string[] = [];
-  while (Date.now() < end) {
-    try {
+  // A failing read (a window coming or going) counts as not yet.
+  await within(
+    async () => {
       seen = [...(await titles(session)).values()].sort();
-      if (JSON.stringify(seen) === JSON.stringify([...expected].sort())) return;
-    } catch {
-      // a window is coming or going
-    }
-    await new Promise((r) => setTimeout(r, 200));
-  }
+      return JSON.stringify(seen) === JSON.stringify([...expected].sort());
+    },
+    timeoutMs,
+    200,
+  );
   expect(seen).toEqual([...expected].sort());
 }
 
@@ -118,7 +118,8 @@ describe("paths opened from outside", () => {
 
       // A note already open is shown where it is: no new window.
       expect((await secondLaunch(w.env, w.path("a.md"))).code).toBe(0);
-      await new Promise((r) => setTimeout(r, 1000));
+      // No window must open for it: the running copy is given a moment to.
+      await sleep(1000);
       expect((await titles(session)).size).toBe(5);
     } finally {
       await session.stop();
@@ -152,7 +153,8 @@ describe("closing with unsaved notes", () => {
         "You have unsaved changes in a.md. Save before closing?",
       );
       await answer(session, "Cancel");
-      await new Promise((r) => setTimeout(r, 500));
+      // The window must not close: it is given a moment to.
+      await sleep(500);
       expect(windowIds("^• a.md — Tavro$")).toEqual([a]);
       expect(await question(session)).toBeNull();
 

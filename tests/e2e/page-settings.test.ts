@@ -4,10 +4,11 @@
 // from a copy at a path holding a blank and a quote, which the desktop entry
 // must carry.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { waitFor } from "./wait";
 import { Session, tavroBinary } from "./webdriver";
 import { keys, waitForWindow } from "./xdo";
 
@@ -36,11 +37,10 @@ describe("page settings in two windows", () => {
     session = await Session.start([], env, undefined, program);
     win = await waitForWindow("^Tavro$");
     await session.invoke("open_new_window", { query: "" });
-    for (let i = 0; i < 100; i++) {
+    await waitFor(async () => {
       handles = await session.command<string[]>("GET", "/window/handles");
-      if (handles.length === 2) break;
-      await new Promise((r) => setTimeout(r, 100));
-    }
+      return handles.length === 2;
+    }, "the second window");
     expect(handles).toHaveLength(2);
     for (const handle of handles) {
       await session.command("POST", "/window", { handle });
@@ -93,13 +93,14 @@ describe("page settings in two windows", () => {
 
   it("the theme chosen in one window's dialog reaches the other window", async () => {
     keys(win, "ctrl+comma");
-    for (let i = 0; i < 100 && !dialogWindow; i++) {
+    await waitFor(async () => {
       for (const handle of handles) {
         await inWindow(handle);
         if (await session.execute<boolean>("return !!document.querySelector('.modal.settings');"))
           dialogWindow = handle;
       }
-    }
+      return dialogWindow;
+    }, "the settings dialog in a window");
     expect(dialogWindow).toBeDefined();
     otherWindow = handles.find((h) => h !== dialogWindow)!;
     for (const [label, theme] of [
@@ -120,7 +121,7 @@ describe("page settings in two windows", () => {
         await session.execute("document.querySelector('.pi-btn').click();");
         await session.waitFor("!!document.querySelector('.pi-status')");
       }
-      writeFileSync(join(tmpdir(), `tavro-settings-${theme}.png`), await session.screenshot());
+      await session.keepScreenshot(`settings-${theme}.png`);
       if (theme === "dark") {
         await session.execute("document.querySelector('.pi-btn').click();");
         await session.waitFor("!document.querySelector('.pi-status')");

@@ -4,6 +4,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
+import { sleep } from "./wait";
 import { keys, typeText, waitForWindow } from "./xdo";
 
 describe("a quick save on the real program", () => {
@@ -28,8 +29,9 @@ describe("a quick save on the real program", () => {
   it("writes every key typed before a Ctrl+S pressed at once", async () => {
     let expected = "# Quick\n";
     for (let round = 0; round < 3; round++) {
-      // A save right after another one is taken for a repeat of the same key.
-      if (round > 0) await new Promise((r) => setTimeout(r, 500));
+      // A save right after another one is taken for a repeat of the same key:
+      // this one must not fall within that window.
+      if (round > 0) await sleep(500);
       const line = `line ${round} typed quickly, then saved at once`;
       typeText(win, line, 1);
       keys(win, "ctrl+s");

@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { Session } from "./webdriver";
+import { sleep } from "./wait";
 import { waitForWindow } from "./xdo";
 
 describe("the program's page", () => {
@@ -46,7 +47,8 @@ describe("the program's page", () => {
     await session.execute(
       "window.open('tavro://localhost/index.html'); window.open('https://example.org/');",
     );
-    await new Promise((r) => setTimeout(r, 500));
+    // No window must open: the requests are given a moment to open one.
+    await sleep(500);
     expect(await session.command<string[]>("GET", "/window/handles")).toHaveLength(1);
   });
 
@@ -55,7 +57,8 @@ describe("the program's page", () => {
     execFileSync("xdotool", ["windowfocus", "--sync", win]);
     execFileSync("xdotool", ["mousemove", "--window", win, "500", "300"]);
     execFileSync("xdotool", ["keydown", "ctrl", "click", "--repeat", "3", "4", "keyup", "ctrl"]);
-    await new Promise((r) => setTimeout(r, 300));
+    // The page must not zoom: the wheel is given a moment to zoom it.
+    await sleep(300);
     expect(await session.execute<number>("return window.innerWidth;")).toBe(1000);
   });
 
@@ -162,7 +165,8 @@ describe("the program's page", () => {
 
   it("refuses to navigate away from the app origin", async () => {
     await session.execute("location.href = 'https://example.org/';");
-    await new Promise((r) => setTimeout(r, 500));
+    // The page must not leave: it is given a moment to.
+    await sleep(500);
     expect(await session.execute<string>("return location.origin + location.pathname;")).toBe(
       "tavro://localhost/index.html",
     );

@@ -17,14 +17,13 @@ import { createServer, type Server } from "node:https";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sleep, waitFor } from "./wait";
 import { Session } from "./webdriver";
 import { keys, typeText, waitForWindow, waitForWindowGone, windowIds } from "./xdo";
 
 const updateBuild = resolve(__dirname, "../..", process.env.TAVRO_UPDATE_BUILD ?? "build-update");
 const fixtures = join(updateBuild, "update-fixtures");
 const built = join(updateBuild, "tavro");
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** The new "executable": it writes the arguments it was started with, a line each. */
 function newProgram(): Buffer {
@@ -90,6 +89,7 @@ describe("updates", () => {
           });
           for (let at = 0; at < body.length; at += 256 << 10) {
             res.write(body.subarray(at, at + (256 << 10)));
+            // Paced, so that the download shows its progress in steps.
             await sleep(40);
           }
           res.end();
@@ -196,6 +196,8 @@ describe("updates", () => {
       await session.waitFor(dialogShown, 20000);
       await choose(session, "Cancel");
       await session.waitFor(`!(${dialogShown})`);
+      // The window must not close, nor the new executable start: they are
+      // given a moment to.
       await sleep(500);
       expect(windowIds("^• n.md — Tavro$")).toContain(win);
       expect(existsSync(marker)).toBe(false);
@@ -206,7 +208,7 @@ describe("updates", () => {
       await session.waitFor(dialogShown, 20000);
       await choose(session, "Don't Save");
       expect(await waitForWindowGone(win, 20000)).toBe(true);
-      for (let i = 0; i < 200 && !existsSync(marker); i++) await sleep(100);
+      await waitFor(() => existsSync(marker), "the new executable to start", 20000);
       expect(readFileSync(marker, "utf8").split("\n")).toContain("--automation");
     } finally {
       await session.stop();

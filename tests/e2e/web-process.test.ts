@@ -5,6 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { waitFor } from "./wait";
 import { Session } from "./webdriver";
 
 // The processes below pid with this name (as /proc shows it: 15 bytes at most).
@@ -49,11 +50,13 @@ function titlesOf(pid: number): string[] {
 }
 
 async function waitForTitle(pid: number, title: RegExp, timeoutMs = 15000): Promise<void> {
-  const end = Date.now() + timeoutMs;
-  while (!titlesOf(pid).some((t) => title.test(t))) {
-    if (Date.now() > end) throw new Error(`no window of ${pid} titled ${title}: ${titlesOf(pid)}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  await waitFor(
+    () => titlesOf(pid).some((t) => title.test(t)),
+    `a window of ${pid} titled ${title}`,
+    timeoutMs,
+  ).catch((error) => {
+    throw new Error(`${String(error)}; its windows: ${titlesOf(pid)}`);
+  });
 }
 
 describe("a window whose web process ends", () => {
@@ -77,10 +80,11 @@ describe("a window whose web process ends", () => {
   it("loads its page again with its start-up query, and the page's commands are served", async () => {
     expect(program).toHaveLength(1);
     await session.execute("location.href = 'tavro://localhost/index.html?settings=1';");
+    // Once its start-up query shows the settings dialog, the page has started
+    // and set its own title: the title set below is not overwritten.
     await session.waitFor(
-      "location.search === '?settings=1' && document.readyState === 'complete' && !!window.__TAVRO_SHELL__",
+      "location.search === '?settings=1' && document.readyState === 'complete' && !!window.__TAVRO_SHELL__ && !!document.querySelector('.modal.settings')",
     );
-    await new Promise((r) => setTimeout(r, 500));
     await session.invoke("shell:window_set_title", { title: "before the end" });
     await waitForTitle(program[0], /^before the end$/);
 

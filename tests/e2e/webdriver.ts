@@ -1,12 +1,24 @@
 // A small WebDriver client for driving the real program through
 // WebKitWebDriver: one session per program start.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { waitFor, within } from "./wait";
 
 export const tavroBinary = resolve(__dirname, "../../build/tavro");
+
+/**
+ * Where a picture or file kept for looking at after the run goes:
+ * test-results/e2e/<name> in the checkout (ignored by git), which outlives
+ * the run's temporary folder.
+ */
+export function keptPath(name: string): string {
+  const dir = resolve(__dirname, "../../test-results/e2e");
+  mkdirSync(dir, { recursive: true });
+  return join(dir, name);
+}
 
 // The environment of one program under test: a runtime folder of its own
 // (private, as the program requires), so that it never hands its arguments
@@ -71,10 +83,6 @@ function hasWindows(pid: number): boolean {
   }
 }
 
-async function sleep(ms: number) {
-  await new Promise((r) => setTimeout(r, ms));
-}
-
 export class Session {
   private constructor(
     private readonly driver: ChildProcess,
@@ -114,16 +122,11 @@ export class Session {
     driver.stdout?.on("data", (d) => (output.stdout += String(d)));
     driver.stderr?.on("data", (d) => (output.stderr += String(d)));
     const root = `http://127.0.0.1:${port}`;
-    for (let i = 0; ; i++) {
-      try {
-        const status = await fetch(`${root}/status`);
-        if (status.ok) break;
-      } catch {
-        // not listening yet
-      }
-      if (i > 100) throw new Error("WebKitWebDriver did not start");
-      await sleep(100);
-    }
+    await waitFor(
+      async () => (await fetch(`${root}/status`)).ok,
+      "WebKitWebDriver to listen",
+      10000,
+    );
     const created = await fetch(`${root}/session`, {
       method: "POST",
       headers: { "content-type": "application/json" },
@@ -181,17 +184,10 @@ export class Session {
     );
   }
 
+  // Waits until the expression is true in the page (a failing script, as
+  // between loads, counts as not yet).
   async waitFor(expression: string, timeoutMs = 15000): Promise<void> {
-    const end = Date.now() + timeoutMs;
-    for (;;) {
-      try {
-        if (await this.execute<boolean>(`return !!(${expression});`)) return;
-      } catch {
-        // the page may be between loads
-      }
-      if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
-      await sleep(100);
-    }
+    await waitFor(() => this.execute<boolean>(`return !!(${expression});`), expression, timeoutMs);
   }
 
   // Waits until the note's editor holds the keyboard focus. The editor is a
@@ -217,6 +213,17 @@ export class Session {
     return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
   }
 
+  // Once the page has painted what it shows now (two animation frames later),
+  // its picture is kept under `name` for looking at after the run.
+  async keepScreenshot(name: string): Promise<void> {
+    await this.executeAsync(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));",
+    );
+    const path = keptPath(name);
+    writeFileSync(path, await this.screenshot());
+    console.log(`screenshot: ${path}`);
+  }
+
   /**
    * Ends the session and its program. The driver ends the program itself
    * unless it is stopped first, so the program started for this session is
@@ -236,9 +243,8 @@ export class Session {
     } catch {
       // the program may already be gone
     }
-    const ended = new Promise((r) => this.driver.once("exit", r));
     this.driver.kill();
-    await Promise.race([ended, sleep(2000)]);
+    await within(() => this.driver.exitCode !== null || this.driver.signalCode !== null, 2000, 50);
     for (const pid of programs) {
       try {
         process.kill(pid, "SIGKILL");
@@ -248,7 +254,7 @@ export class Session {
     }
     // Its windows leave the display once the process has ended and the
     // display has seen it go.
-    for (let i = 0; i < 100 && programs.some(running); i++) await sleep(50);
-    for (let i = 0; i < 100 && programs.some(hasWindows); i++) await sleep(50);
+    await within(() => !programs.some(running), 5000, 50);
+    await within(() => !programs.some(hasWindows), 5000, 50);
   }
 }

@@ -4,6 +4,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync, chmodSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { sleep, waitFor } from "./wait";
 import { freshHome, programEnv, Session, tavroBinary } from "./webdriver";
 import { keys, waitForWindow, windowIds } from "./xdo";
 
@@ -17,10 +18,10 @@ describe("windows", () => {
         value: null,
       });
       let handles: string[] = [];
-      for (let i = 0; i < 100 && handles.length < 2; i++) {
+      await waitFor(async () => {
         handles = await session.command<string[]>("GET", "/window/handles");
-        await new Promise((r) => setTimeout(r, 100));
-      }
+        return handles.length >= 2;
+      }, "the new window");
       expect(handles.length).toBe(2);
       const first = await session.command<string>("GET", "/window");
       const other = handles.find((h) => h !== first)!;
@@ -42,10 +43,18 @@ describe("windows", () => {
       const ids = windowIds("^(Untitled.md — )?Tavro$");
       expect(ids).toHaveLength(2);
       keys(ids[0], "ctrl+shift+e");
-      await new Promise((r) => setTimeout(r, 500));
-      const heardHere = await session.execute<string[]>("return window.__heard;");
-      await session.command("POST", "/window", { handle: other });
-      const heardThere = await session.execute<string[]>("return window.__heard;");
+      const heardIn = async (handle: string) => {
+        await session.command("POST", "/window", { handle });
+        return session.execute<string[]>("return window.__heard;");
+      };
+      await waitFor(
+        async () => (await heardIn(first)).length + (await heardIn(other)).length > 0,
+        "a window to hear the action",
+      );
+      // The other window must not hear it as well: it is given a moment to.
+      await sleep(500);
+      const heardHere = await heardIn(first);
+      const heardThere = await heardIn(other);
       expect([heardHere, heardThere].sort((a, b) => a.length - b.length)).toEqual([
         [],
         ["toggle_mode"],
@@ -80,8 +89,7 @@ describe("windows", () => {
 
       // Reveal Settings Folder is the last Develop item.
       keys(win, "F10", "Right", "Right", "Right", "Up", "Return");
-      for (let i = 0; i < 100 && !existsSync(record); i++)
-        await new Promise((r) => setTimeout(r, 100));
+      await waitFor(() => existsSync(record), "the settings folder to be revealed", 10000);
       expect(readFileSync(record, "utf8")).toBe(`file://${config}`);
     } finally {
       await session.stop();
@@ -89,14 +97,15 @@ describe("windows", () => {
   });
 
   it("File › Exit closes every window and ends the process with status 0", async () => {
-    const { env } = freshHome();
-    const child = spawn(tavroBinary, [], {
+    // A clean note: its title shows once the page has started and read it.
+    const { dir, env } = freshHome();
+    writeFileSync(join(dir, "n.md"), "# n\n");
+    const child = spawn(tavroBinary, [join(dir, "n.md")], {
       env: programEnv(env),
       stdio: ["ignore", "ignore", "inherit"],
     });
     const exited = new Promise<number | null>((r) => child.on("exit", (code) => r(code)));
-    const win = await waitForWindow("^Tavro$");
-    await new Promise((r) => setTimeout(r, 1000));
+    const win = await waitForWindow("^n.md — Tavro$");
     keys(win, "F10", "Up", "Return");
     expect(await exited).toBe(0);
   });

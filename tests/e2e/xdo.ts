@@ -3,8 +3,7 @@
 // here waits a fixed time for the program: each step waits for what the user
 // would see, and repeats a gesture where a user would repeat it.
 import { execFileSync } from "node:child_process";
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+import { within } from "./wait";
 
 // xdotool's own waits (--sync) never give up; these limits turn a stuck
 // display into a failure instead of a hung run.
@@ -27,13 +26,7 @@ export async function waitForWindow(name: string, timeoutMs = 30000): Promise<st
 
 // The first visible window whose name matches, or null once the time is up.
 export async function findWindow(name: string, timeoutMs: number): Promise<string | null> {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const ids = windowIds(name);
-    if (ids.length > 0) return ids[0];
-    if (Date.now() > end) return null;
-    await sleep(100);
-  }
+  return (await within(() => windowIds(name)[0], timeoutMs)) ?? null;
 }
 
 // Focuses the window and types the keys, one xdotool key stroke each.
@@ -48,17 +41,17 @@ export function typeText(windowId: string, text: string, delayMs = 15): void {
   xdotool(["type", "--delay", String(delayMs), "--", text], 60000);
 }
 
+// Whether the window is destroyed within the time.
 export async function waitForWindowGone(id: string, timeoutMs = 10000): Promise<boolean> {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
+  const gone = () => {
     try {
       xdotool(["getwindowname", id]);
+      return false;
     } catch {
       return true;
     }
-    await sleep(100);
-  }
-  return false;
+  };
+  return (await within(gone, timeoutMs)) === true;
 }
 
 // The text the chooser's focused entry holds: selected with Ctrl+A and copied
@@ -130,13 +123,8 @@ async function typeIntoChooser(chooser: string, choice: Choice): Promise<void> {
     if (choice.field === "location") keys(chooser, "ctrl+l");
     keys(chooser, "ctrl+a");
     typeText(chooser, choice.path);
-    // Completion may still be adding to the entry: read it until it holds still.
-    let shown = entryText(chooser);
-    for (let i = 0; i < 20 && shown !== choice.path; i++) {
-      await sleep(250);
-      shown = entryText(chooser);
-    }
-    if (shown === choice.path) return;
+    // Completion may still be adding to the entry: read it until it holds the path.
+    if (await within(() => entryText(chooser) === choice.path, 5000, 250)) return;
   }
   throw new Error(`the ${choice.title} chooser never showed ${choice.path}`);
 }
