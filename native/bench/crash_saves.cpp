@@ -3,14 +3,14 @@
 // For each kind of file (a 5 MB note, a 5 MB note with a second hard link,
 // "settings.json") a child process saves a new content through the program's
 // own save and is killed with SIGKILL at a random instant between its start
-// and a little past the time a whole save takes. Then the file must hold
-// either its old or its new bytes; a note overwritten in place may be torn,
-// but then the complete new text must be waiting beside it. After each kill
-// the next save runs to its end; at the end nothing may be left beside the
-// file but the file itself.
+// and a little past the time a whole save takes. Then the file, read as the
+// program reads a note (which first finishes an overwrite in place that the
+// kill cut short), must come back whole: its old or its new bytes; anything
+// else counts as torn. After each kill the next save runs to its end; at the
+// end nothing may be left beside the file but the file itself.
 //
-// Usage: crash_saves [tries per kind] [folder]. Exits 1 when a file was torn
-// without its new text beside it, or when anything was left behind.
+// Usage: crash_saves [tries per kind] [folder]. Exits 1 when a file was torn,
+// when anything was left behind, or when a save failed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +109,7 @@ std::chrono::microseconds time_of_one_save(const Kind& kind, const fs::path& fil
 }
 
 struct Tally {
-  int tries = 0, killed = 0, kept_old = 0, took_new = 0, torn_new_beside = 0, torn = 0;
+  int tries = 0, killed = 0, kept_old = 0, took_new = 0, finished_by_read = 0, torn = 0;
   int kills_leaving_files = 0, left_behind = 0, failed_saves = 0;
 };
 
@@ -132,22 +132,20 @@ Tally run(const Kind& kind, const fs::path& root, int tries, std::mt19937_64& ra
     if (save_in_child(kind, file, new_bytes, std::chrono::microseconds(instant(random))))
       ++tally.killed;
 
-    const std::string now = bytes_of(file);
     const auto names = entries(dir);
     std::vector<std::string> extra;
     std::set_difference(names.begin(), names.end(), kind.names.begin(), kind.names.end(),
                         std::back_inserter(extra));
-    if (now == old_bytes) {
+    if (!extra.empty()) ++tally.kills_leaving_files;
+    const auto read = tavro::commands::read_file(file.string());
+    if (read && read->recovered) ++tally.finished_by_read;
+    if (read && read->text == old_bytes) {
       ++tally.kept_old;
-    } else if (now == new_bytes) {
+    } else if (read && read->text == new_bytes) {
       ++tally.took_new;
     } else {
-      const bool beside = std::any_of(extra.begin(), extra.end(), [&](const std::string& name) {
-        return bytes_of(dir / name) == new_bytes;
-      });
-      ++(beside ? tally.torn_new_beside : tally.torn);
+      ++tally.torn;
     }
-    if (!extra.empty()) ++tally.kills_leaving_files;
 
     // The next save, as the user would make it, runs to its end.
     if (!kind.save(file.string(), new_bytes)) ++tally.failed_saves;
@@ -156,11 +154,11 @@ Tally run(const Kind& kind, const fs::path& root, int tries, std::mt19937_64& ra
   }
   tally.left_behind = static_cast<int>(entries(dir).size() - kind.names.size());
   std::printf(
-      "%-22s tries %d (killed mid-save %d; whole save %.1f ms): kept old %d, took new %d, "
-      "torn with the new text beside %d, torn %d; kills that left a file beside %d, files left "
-      "behind (after the next saves) %d, failed saves %d\n",
+      "%-22s tries %d (killed mid-save %d; whole save %.1f ms): read back old %d, new %d "
+      "(of which the read finished a cut overwrite %d), torn %d; kills that left a file beside "
+      "%d, files left behind (after the next saves) %d, failed saves %d\n",
       kind.label.c_str(), tally.tries, tally.killed, whole.count() / 1000.0, tally.kept_old,
-      tally.took_new, tally.torn_new_beside, tally.torn, tally.kills_leaving_files,
+      tally.took_new, tally.finished_by_read, tally.torn, tally.kills_leaving_files,
       tally.left_behind, tally.failed_saves);
   std::fflush(stdout);
   return tally;

@@ -11,6 +11,8 @@ import { activeDocOf, dirtyPathsOf, saveStatusOf, type WindowState } from "./sta
 interface DiskFile {
   text: string;
   writable?: boolean;
+  /** Its read finished a save of it that had been cut short. */
+  recovered?: true;
 }
 
 function deferred() {
@@ -50,10 +52,12 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
       h.calls.push(`readFile ${path}`);
       const file = disk.get(path);
       if (!file) throw `No such file or directory (os error 2)`;
+      const recovered = file.recovered;
       return {
         text: file.text,
         writable: file.writable ?? true,
         eol: (file.text.includes("\r\n") ? "\r\n" : "\n") as Eol,
+        ...(recovered && { recovered }),
       };
     },
     async saveFile(path, text, eol) {
@@ -115,6 +119,13 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
 const tick = () => new Promise((r) => setTimeout(r, 0));
 
 describe("opening and saving", () => {
+  test("opening a note whose cut-short save the read finished says so", async () => {
+    const w = harness({ "/n/a.md": { text: "whole\n", recovered: true } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    expect(w.active()?.text).toBe("whole\n");
+    expect(w.h.toasts).toEqual(["The interrupted save of a.md was completed."]);
+  });
+
   test("a CR LF file opens clean and saves back with CR LF on every line", async () => {
     const w = harness({ "/n/a.md": { text: "# A\r\n\r\nline\r\n" } });
     await flows.openFile(w.ctx, "/n/a.md");

@@ -20,6 +20,7 @@ import {
   untitledDocument,
 } from "./features/documents/steps";
 import { baseName } from "../common/paths";
+import { readNote } from "./readNote";
 import {
   activeDocOf,
   countSaving,
@@ -59,7 +60,7 @@ const activeDoc = (ctx: FlowContext) => {
 };
 
 export async function loadDocument(ctx: FlowContext, path: string): Promise<OpenDocument> {
-  return documentFromFile(path, await ctx.bridge.readFile(path));
+  return documentFromFile(path, await readNote(ctx, path));
 }
 
 /** `work`; its failure is told in a toast by `step` and `name`, then passed on. */
@@ -197,7 +198,7 @@ export async function saveActive(ctx: FlowContext): Promise<void> {
 
 async function reloadDocument(ctx: FlowContext, doc: OpenDocument): Promise<void> {
   const path = doc.path;
-  const t = toLF((await told(ctx, "reload", doc.name, ctx.bridge.readFile(path))).text);
+  const t = toLF((await told(ctx, "reload", doc.name, readNote(ctx, path))).text);
   ctx.update((s) => ({
     ...s,
     docs: changeDoc(s.docs, path, (d) => ({ ...d, text: t, saved: t, diskChanged: false })),

@@ -21,6 +21,7 @@ import {
 } from "./features/folder/steps";
 import type { OpenDocument } from "../common/types";
 import { opensAsFile } from "./features/opening/steps";
+import { readNote } from "./readNote";
 import type { WindowState } from "./state";
 
 /** What the folder flows ask of the backend. */
@@ -229,7 +230,7 @@ export function createChangeHandler(ctx: FolderContext) {
   const reread = async (path: string) => {
     let text: string;
     try {
-      text = toLF((await ctx.bridge.readFile(path)).text);
+      text = toLF((await readNote(ctx, path)).text);
     } catch {
       return;
     }

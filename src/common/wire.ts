@@ -9,6 +9,8 @@ export interface FileContent {
   text: string;
   writable: boolean;
   eol: Eol;
+  /** Present when the read first finished a save of the file that had been cut short. */
+  recovered?: true;
 }
 
 /** One entry of a folder tree; `children` only for folders. */

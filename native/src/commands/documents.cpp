@@ -5,6 +5,7 @@
 
 #include "platform/file_io.h"
 #include "platform/os_error.h"
+#include "platform/save_journal.h"
 #include "platform/utf8.h"
 #include "shell/args.h"
 
@@ -28,17 +29,20 @@ bool looks_binary(std::string_view bytes) {
 Json file_content_json(FileContent content) {
   Json out = Json::object();
   // Room for every key first: growing the object would copy the text.
-  out.get_ref<Json::object_t&>().reserve(3);
+  out.get_ref<Json::object_t&>().reserve(4);
   out["text"] = std::move(content.text);
   out["writable"] = content.writable;
   out["eol"] = content.eol;
+  if (content.recovered) out["recovered"] = true;
   return out;
 }
 
 std::expected<FileContent, std::string> read_file(std::string_view path) {
+  const bool recovered = platform::finish_interrupted_overwrite(path);
   auto bytes = platform::read_regular_file(path);
   if (!bytes) return std::unexpected(platform::os_error_text(bytes.error()));
   FileContent content;
+  content.recovered = recovered;
   content.writable = platform::may_write(path);
   const platform::TextFacts facts =
       looks_binary(*bytes) ? platform::TextFacts{false, false} : platform::scan_text(*bytes);
@@ -76,6 +80,7 @@ std::string text_for_disk(std::string_view text, std::string_view eol) {
 std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
                                            std::string_view eol) {
   const std::string bytes = text_for_disk(text, eol);
+  platform::finish_interrupted_overwrite(path);
   // Writing the same bytes again would only wake the change watchers.
   if (const auto current = platform::read_regular_file(path); current && *current == bytes) {
     platform::remove_leftovers_of_killed_saves(path);

@@ -17,13 +17,17 @@ struct FileContent {
   std::string text;
   bool writable = true;
   std::string eol;
+  // The read first finished a save of the file that a kill had cut short.
+  bool recovered = false;
 };
 
-// {"text", "writable", "eol"}, in that order.
+// {"text", "writable", "eol"}, in that order, then "recovered": true when
+// the read recovered the file.
 Json file_content_json(FileContent content);
 
-// Reads a document whole. A file with a NUL in its first 8192 bytes, or that
-// is not valid UTF-8, comes back decoded lossily, read-only and with eol
+// Reads a document whole, after finishing an in-place save of it that a kill
+// cut short (platform/save_journal.h; `recovered` says so). A file with a NUL in its first 8192
+// bytes, or that is not valid UTF-8, comes back decoded lossily, read-only and with eol
 // "\n". Otherwise the bytes as they are, writable as the file's permissions
 // say, and eol "\r\n" when CR LF occurs anywhere. Errors are the system's
 // error texts.
@@ -34,7 +38,8 @@ std::expected<FileContent, std::string> read_file(std::string_view path);
 std::string text_for_disk(std::string_view text, std::string_view eol);
 
 // Writes text with the line ending eol, unless the file already holds exactly
-// those bytes, in which case it is left untouched. Errors are the system's
+// those bytes, in which case it is left untouched. A save of it that a kill
+// cut short is finished first, so that the comparison sees a whole text. Errors are the system's
 // error texts.
 std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
                                            std::string_view eol);

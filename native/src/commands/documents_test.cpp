@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/child.h"
+#include "support/kill_at_cut.h"
 #include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
@@ -75,6 +77,29 @@ TEST(ReadFile, Fixtures) {
 TEST(ReadFile, AnswersCompactJsonInKeyOrder) {
   const FileContent content{"a\"\n", false, "\r\n"};
   EXPECT_EQ(file_content_json(content).dump(), R"({"text":"a\"\n","writable":false,"eol":"\r\n"})");
+}
+
+TEST(ReadFile, FinishesASaveAKillCutShortAndSaysSoOnce) {
+  TempDir dir;
+  const fs::path note = dir / "note.md";
+  const std::string old_text(5000, 'o'), new_text = "# New\r\nwhole\r\n";
+  put(note, old_text);
+  fs::create_hard_link(note, dir / "link.md");  // saved in place
+  const auto child = tavro::testing::in_child([&](int) {
+    if (tavro::testing::kill_at_next_cut()) (void)save_file(note.string(), new_text, "\r\n");
+  });
+  ASSERT_EQ(child.status, 128 + SIGSYS);
+  ASSERT_NE(bytes_of(note), new_text);
+
+  auto first = read_file(note.string());
+  ASSERT_TRUE(first.has_value()) << first.error();
+  EXPECT_EQ(file_content_json(*first).dump(),
+            R"({"text":"# New\r\nwhole\r\n","writable":true,"eol":"\r\n","recovered":true})");
+  const auto second = read_file(note.string());
+  ASSERT_TRUE(second.has_value());
+  EXPECT_FALSE(second->recovered);
+  EXPECT_EQ(bytes_of(dir / "link.md"), new_text);
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link.md", "note.md"}));
 }
 
 TEST(ReadFile, FileWithoutWritePermissionIsReadOnly) {

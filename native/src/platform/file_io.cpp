@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file_attributes.h"
+#include "platform/save_journal.h"
 #include "platform/side_files.h"
 
 namespace tavro::platform {
@@ -91,33 +93,12 @@ std::string real_path_of(const std::string& path) {
   return real;
 }
 
-// A complete, flushed copy of the bytes in a side file beside target, for as
-// long as the descriptor stays open. No copy (and no error) when the folder
-// cannot take a new file; an error when the copy cannot be written whole.
-struct SideCopy {
-  Fd fd;
-  std::string path;
-};
-std::expected<SideCopy, int> write_side_copy(const std::string& target, std::string_view bytes) {
-  SideCopy copy;
-  const int fd = create_side_file(target, 0600, copy.path);
-  if (fd < 0) return SideCopy{};
-  copy.fd = Fd(fd);
-  int error = write_all(fd, bytes, 0);
-  if (!error) error = flush(fd);
-  if (error) {
-    ::unlink(copy.path.c_str());
-    return std::unexpected(error);
-  }
-  flush_folder_of(copy.path);
-  return copy;
-}
-
 // Overwrites the file at path with the bytes, keeping its inode (and so its
 // other hard links). The room for the new bytes is set aside first, so a
 // full disk refuses the save before the first old byte changes; and a
-// complete copy of the new bytes sits beside the file until the overwrite is
-// flushed, so a crash in the middle leaves the new text there.
+// journal of the new bytes (platform/save_journal.h) sits beside the file
+// until the overwrite is flushed, so that the next read finishes an
+// overwrite a crash cut short.
 std::expected<void, int> overwrite_in_place(const std::string& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (fd.get() < 0) return std::unexpected(errno);
@@ -127,16 +108,18 @@ std::expected<void, int> overwrite_in_place(const std::string& path, std::string
   if (const int error = reserve(fd.get(), bytes.size())) return std::unexpected(error);
 
   const std::string real = real_path_of(path);
-  auto copy = write_side_copy(real, bytes);
-  if (!copy) return std::unexpected(copy.error());
+  auto journal = write_journal(real, st, bytes);
+  if (!journal) return std::unexpected(journal.error());
+  const Fd held(journal->fd);
   int error = write_all(fd.get(), bytes, 0);
   if (!error && static_cast<uintmax_t>(st.st_size) > bytes.size() &&
       ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
     error = errno;
   if (!error) error = flush(fd.get());
-  // On a failure the note may hold part of the new text: the copy stays.
+  // On a failure the note may hold part of the new text: the journal stays,
+  // for the next read to finish the overwrite.
   if (error) return std::unexpected(error);
-  if (!copy->path.empty()) ::unlink(copy->path.c_str());
+  if (!journal->path.empty()) ::unlink(journal->path.c_str());
   remove_abandoned_side_files(real);
   return {};
 }
@@ -196,6 +179,9 @@ Outcome replace_through_temporary(const std::string& target, std::string_view by
     const bool other_owner = made.st_uid != existing->st_uid || made.st_gid != existing->st_gid;
     if (other_owner && ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0)
       return discard(Outcome::UseInPlace);
+    // The attributes before the mode: an access list sets the mode's group
+    // bits, and the mode then sets them back exactly.
+    if (copy_attributes(target, fd.get()) != 0) return discard(Outcome::UseInPlace);
     if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) return discard(Outcome::UseInPlace);
   }
   error = write_all(fd.get(), bytes, 0);
@@ -285,6 +271,9 @@ bool may_write(std::string_view path_view) {
 std::expected<void, int> write_file(std::string_view path_view, std::string_view bytes) {
   if (holds_nul(path_view)) return std::unexpected(EINVAL);
   const std::string path(path_view);
+  // An overwrite a kill cut short is finished first: this save then
+  // replaces a whole text, and no journal is left to undo it later.
+  finish_interrupted_overwrite(path);
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) {

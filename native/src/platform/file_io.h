@@ -29,29 +29,32 @@ bool may_write(std::string_view path);
 
 // Makes the file at path hold exactly these bytes.
 //
-// The bytes go to a new file in the folder of the real target, links
-// resolved so that a link stays a link; it takes the old file's mode and
-// owner, is flushed to disk and renamed over the target. The new file has no
+// First an overwrite of the file that a kill cut short is finished from its
+// journal (platform/save_journal.h). The bytes then go to a new file in the
+// folder of the real target, links resolved so that a link stays a link; it
+// takes the old file's owner, extended attributes (its access list
+// included) and mode, is flushed to disk and renamed over the target. The new file has no
 // name until just before the rename where the file system allows it, and is
 // otherwise a hidden side file (platform/side_files.h); a failure on the way
 // removes it and leaves the old bytes in place, and a successful save removes
 // the side files that a killed save left beside the target.
 //
-// Where the folder cannot take a new file, where the owner cannot be kept,
-// where the file has other hard links (which must keep seeing it) or where
-// the path is a dangling link, the file is overwritten in place instead: the
-// room for the new bytes is set aside first (a full disk refuses the save
-// with the old bytes intact), and a complete, flushed copy of the new bytes
-// waits in a side file until the overwrite is flushed, so that a crash in the
-// middle leaves the new text beside the file.
+// Where the folder cannot take a new file, where the owner or an attribute
+// cannot be kept, where the file has other hard links (which must keep
+// seeing it) or where the path is a dangling link, the file is overwritten
+// in place instead: the room for the new bytes is set aside first (a full
+// disk refuses the save with the old bytes intact), and a flushed journal of
+// the new bytes waits beside the file until the overwrite is flushed, so that
+// the next read or save finishes an overwrite a crash cut short.
 //
 // Refuses a folder (EISDIR) and any other non-regular item (EINVAL). The
 // folder of a new file is not created.
 std::expected<void, int> write_file(std::string_view path, std::string_view bytes);
 
 // Removes the side files that killed saves left beside the file at path
-// (links resolved): for a save that finds the file already holding its bytes
-// and so writes nothing.
+// (links resolved), the journal of an overwrite still to be finished
+// excepted: for a save that finds the file already holding its bytes and so
+// writes nothing.
 void remove_leftovers_of_killed_saves(std::string_view path);
 
 }  // namespace tavro::platform

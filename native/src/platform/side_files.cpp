@@ -1,5 +1,7 @@
 #include "platform/side_files.h"
 
+#include "platform/save_journal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -92,6 +94,8 @@ int name_side_file(int fd, const std::string& target, std::string& path) {
 void remove_abandoned_side_files(const std::string& target) {
   const std::string folder = folder_of(target);
   const std::string name = name_of(target);
+  struct stat file;
+  const bool exists = ::stat(target.c_str(), &file) == 0;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   const int dir_fd = ::dirfd(dir);
@@ -101,10 +105,11 @@ void remove_abandoned_side_files(const std::string& target) {
         ::openat(dir_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat opened, named;
-    // Locked by nobody, so no save is using it; and still the file behind
-    // that name when it is removed.
+    // Locked by nobody, so no save is using it; not the journal of an
+    // overwrite still to be finished; and still the file behind that name
+    // when it is removed.
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !(exists && is_complete_journal_of(fd, file)) &&
         ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         same_file(opened, named))
       ::unlinkat(dir_fd, entry->d_name, 0);

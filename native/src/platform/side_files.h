@@ -27,8 +27,9 @@ int create_side_file(const std::string& target, mode_t mode, std::string& path);
 // beside `target`, in `path`. Answers 0 or the error number.
 int name_side_file(int fd, const std::string& target, std::string& path);
 
-// Removes the side files of `target` that no save holds. Best effort: what
-// cannot be checked is left alone.
+// Removes the side files of `target` that no save holds, except a complete
+// journal of an overwrite of it still to be finished (platform/
+// save_journal.h). Best effort: what cannot be checked is left alone.
 void remove_abandoned_side_files(const std::string& target);
 
 }  // namespace tavro::platform

@@ -15,8 +15,10 @@ namespace tavro::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  // A folder made inside `base` rather than the temporary folder.
+  explicit TempDir(const std::filesystem::path& base) {
+    std::string pattern = (base / "tavro-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
     path_ = made ? made : pattern;
   }
