@@ -170,7 +170,6 @@ bool finish_interrupted_overwrite(std::string_view path_view) {
   struct stat file;
   if (::stat(real.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
   const std::string folder = folder_of(real);
-  const std::string name = real.substr(real.rfind('/') + 1);
 
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return false;
@@ -181,7 +180,9 @@ bool finish_interrupted_overwrite(std::string_view path_view) {
   };
   std::vector<Found> found;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!is_side_file_of(entry->d_name, name)) continue;
+    // Any name: the journal names its file by inode, and a save through
+    // another hard link in this folder put it beside that name.
+    if (!is_side_file(entry->d_name)) continue;
     const int fd = ::openat(::dirfd(dir), entry->d_name,
                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;

@@ -33,8 +33,9 @@ std::expected<JournalFile, int> write_journal(const std::string& target, const s
 // Whether the open side file is a complete journal of the file `file`.
 bool is_complete_journal_of(int fd, const struct stat& file);
 
-// When a complete journal of an overwrite that a kill cut short lies beside
-// the file at path (links resolved), finishes that overwrite from it: the
+// When a complete journal of an overwrite that a kill cut short lies in the
+// folder of the file at path (links resolved; the journal may carry the name
+// of another hard link of the file there), finishes that overwrite from it: the
 // file, kept as the same inode so that its other links see it too, gets the
 // journal's content, and the journal is removed. True only when the file's
 // bytes were changed so; a journal whose content the file already holds is

@@ -75,6 +75,14 @@ TEST(SaveJournal, ReadFinishesAnOverwriteAKillCutShort) {
   EXPECT_FALSE(finish_interrupted_overwrite(note.path.string())) << "said twice";
 }
 
+TEST(SaveJournal, ReadThroughAnotherLinkFinishesItToo) {
+  Note note(kOld);
+  save_killed_before_the_cut(note.path, kNew);
+  EXPECT_TRUE(finish_interrupted_overwrite((note.dir / "other-link.md").string()));
+  EXPECT_EQ(bytes_of(note.path), kNew);
+  EXPECT_EQ(entries(note.dir.path()), kLinks);
+}
+
 TEST(SaveJournal, SaveFinishesTheCutOverwriteBeforeWriting) {
   Note note(kOld);
   save_killed_before_the_cut(note.path, kNew);

@@ -53,6 +53,11 @@ bool is_side_file_of(std::string_view entry, std::string_view name) {
   return true;
 }
 
+bool is_side_file(std::string_view entry) {
+  if (entry.size() < kHexDigits + 4) return false;
+  return is_side_file_of(entry, entry.substr(1, entry.size() - kHexDigits - 3));
+}
+
 int create_side_file(const std::string& target, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     path = new_side_path(target);

@@ -19,6 +19,9 @@ namespace tavro::platform {
 // Whether `entry` (a name in a folder) is a side file of the file `name`.
 bool is_side_file_of(std::string_view entry, std::string_view name);
 
+// Whether `entry` is a side file of any file.
+bool is_side_file(std::string_view entry);
+
 // A new side file of `target` (a path), opened for writing and locked, with
 // its path in `path`. Answers the descriptor, or -errno.
 int create_side_file(const std::string& target, mode_t mode, std::string& path);
