@@ -1,6 +1,6 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorSelection, type EditorState, type Extension } from "@codemirror/state";
-import { describe, expect, test } from "vitest";
+import { describe, expect, onTestFinished, test, vi } from "vitest";
 import type { DecorationSet } from "@codemirror/view";
 import {
   blockListField,
@@ -148,17 +148,71 @@ describe("the list of blocks and their widgets", { timeout: 60000 }, () => {
     expectKeptUp(state, "after the edit");
   });
 
+  // Changes that start at or before the first block and run into it, with
+  // the selection left where it was, as Replace All leaves it: the widget
+  // drawn is the one of the new text, never the old one beside it.
+  const person = "| Name | Age |\n|---|---|\n| Ann | 3 |\n\ntext‸";
+  const diagram = "```mermaid\ngraph TD\nA-->B\n```\n\ntext‸";
+  test.each([
+    [person, 0, 6, "\n| Person"],
+    [person, 0, 0, "\n"],
+    [person, 0, 2, "\n\n| "],
+    [diagram, 0, "```mermaid\ngraph TD".length, "```mermaid\ngraph LR"],
+    ["\n" + diagram, 0, 20, "\n```mermaid\ngraph LR"],
+    // The whole text set anew.
+    [diagram, 0, -1, "```mermaid\ngraph LR\nA-->B\n```\n\ntext"],
+    [person, 0, -1, "\n| Person | Age |\n|---|---|\n| Ann | 3 |\n\ntext"],
+    [diagram, 0, 0, "\n"],
+    [diagram, 0, 3, "\n```"],
+    ["# T\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\ntext‸", 0, 12, "\n"],
+    ["# T\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\ntext‸", 0, 5, "\n"],
+  ])("%j, [%i, %i) replaced by %j", (marked, from, to, insert) => {
+    let state = stateOf(marked, [blockListField, blockWidgetsField]);
+    if (to < 0) to = state.doc.length;
+    state = state.update({ changes: { from, to, insert } }).state;
+    expectKeptUp(state, "after the change");
+  });
+
+  // The parser works to a time limit at each change and leaves the rest to
+  // later, so how far a state is parsed depends on the machine's load. Here
+  // its clock is a counter that moves `pace` per look at it: a seed parses
+  // as far on any machine, and a pace of 0 never lets the limit run out.
+  function parserClock(): (pace: number) => void {
+    let now = 0;
+    let step = 0;
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += step));
+    onTestFinished(() => clock.mockRestore());
+    return (pace) => void (step = pace);
+  }
+
   test.each([7, 11, 13])("kept up through edits, moves and parser progress (seed %i)", (seed) => {
     const next = random(seed);
     const pick = (n: number) => Math.floor(next() * n);
+    const setPace = parserClock();
+    // Half the time the parser keeps up; else it stops early, or very early.
+    const pace = () => setPace(next() < 0.5 ? 0 : [1, 2, 10][pick(3)]!);
     let text = NOTE.repeat(40);
     for (let round = 0; round < 40; round++) {
       // A state is parsed only near its start at first, and edits keep
       // the parse short until the parser is given more time.
+      pace();
       let state = stateOf(text, [blockListField, blockWidgetsField], { parsed: false });
       for (let step = 0; step < 8; step++) {
         const where = `round ${round}, step ${step}`;
         const doc = state.doc;
+        pace();
+        if (next() < 0.2) {
+          // A change from at or before the first block into it, putting a
+          // line break before it, with the selection kept where it was, as
+          // Replace All leaves it.
+          const first = blocksOf(state.field(blockListField))[0]?.from ?? 0;
+          const at = pick(first + 1);
+          const remove = Math.min(doc.length - at, first - at + pick(20));
+          const insert = "\n" + (next() < 0.5 ? EDITS[pick(EDITS.length)]! : "");
+          state = state.update({ changes: { from: at, to: at + remove, insert } }).state;
+          expectKeptUp(state, where + ", from the first block");
+          continue;
+        }
         const line = doc.line(1 + pick(doc.lines));
         const at = next() < 0.7 ? line.from : line.to;
         const remove = next() < 0.3 ? Math.min(doc.length - at, pick(60)) : 0;
@@ -177,11 +231,13 @@ describe("the list of blocks and their widgets", { timeout: 60000 }, () => {
           expectKeptUp(state, where + ", selection");
         }
         if (next() < 0.5) {
+          pace();
           ensureSyntaxTree(state, pick(state.doc.length), 5000);
           state = state.update({}).state;
           expectKeptUp(state, where + ", parsed further");
         }
       }
+      setPace(0);
       state = fullyParsed(state);
       expectKeptUp(state, `round ${round}, parsed`);
       text = state.doc.toString();

@@ -144,12 +144,14 @@ function replaceSpan(
  * The old list holds up to the first change and up to the old tree's last
  * child, which the parser may have cut short. From the child that starts
  * before that point (a changed line can join the block before it: a header
- * row, a heading's underline, a lazy continuation) the new tree is read
- * until, from the end of the last change on, a child starts exactly where
- * one of the old tree did: from there the text is the same and the parse
- * starts afresh at the top level, so the old blocks hold again, moved by the
- * changes, up to the old tree's last child. That child and whatever the
- * parser added after it are read from the new tree.
+ * row, a heading's underline, a lazy continuation), or from the document's
+ * start when none does, the new tree is read until, from the end of the
+ * last change on, a child starts exactly where one of the old tree did: from
+ * there the text is the same and the parse starts afresh at the top level,
+ * so the old blocks hold again, moved by the changes, up to the last child
+ * of either tree (the parser works to a time limit, so the new tree may end
+ * before the old one). That child and whatever follows it in the new tree
+ * are read from the new tree.
  */
 export function updateBlocks(prev: BlockList, state: EditorState, changes: ChangeSet): BlockList {
   const tree = syntaxTree(state);
@@ -172,11 +174,14 @@ export function updateBlocks(prev: BlockList, state: EditorState, changes: Chang
   const oldStart = oldTop.childBefore(at);
   if (oldStart && (!start || oldStart.from < start.from))
     start = tree.topNode.childBefore(oldStart.from + 1) ?? start;
-  start ??= tree.topNode.firstChild;
   // Blocks run from the start of their first line, which may hold a
-  // node's indentation.
+  // node's indentation. With no child before the change, everything from
+  // the document's start is read again: an old block there, moved by a
+  // change that started at or before it, may now start anywhere up to the
+  // end of the inserted text, or have kept to the start of a deletion.
   const lineOf = (pos: number) => state.doc.lineAt(pos).from;
   const scanFrom = start ? lineOf(start.from) : 0;
+  start ??= tree.topNode.firstChild;
 
   const shift = changes.newLength - changes.length;
   const read: Block[] = [];
@@ -195,9 +200,14 @@ export function updateBlocks(prev: BlockList, state: EditorState, changes: Chang
     // Up to the synced node itself: an old widget there may have kept to
     // the text before an insertion at its start.
     changed.push([scanFrom, synced.from]);
-    const tailFrom = lineOf(oldTail + shift);
+    // The new tree may end before the old one did: the parser works to a
+    // time limit at each change, so it can stop short of where it got
+    // before. The old blocks hold only up to the last child of both trees.
+    const newTail = tree.topNode.lastChild!.from;
+    const tailAt = Math.min(oldTail + shift, newTail);
+    const tailFrom = lineOf(tailAt);
     const tail: Block[] = [];
-    scan(childFrom(tree, oldTail + shift), state, tail);
+    scan(childFrom(tree, tailAt), state, tail);
     set = replaceSpan(set, tailFrom, end, tail);
     changed.push([tailFrom, end]);
   } else {
