@@ -5,12 +5,28 @@
 // without it, every update walked the whole map, thousands of nodes in a
 // long note with widgets, at every key press and every measure.
 import { EditorView } from "@codemirror/view";
-import { describe, expect, test } from "vitest";
+import type { EditorState, TransactionSpec } from "@codemirror/state";
+import { describe, expect, test, vi } from "vitest";
 import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { livePreview } from "./live";
-import { viewOf } from "../test/liveEditor";
+import { stateOf, viewOf } from "../test/liveEditor";
 
 const extensions = [livePreview, EditorView.lineWrapping];
+
+// The parser works to a time limit at each change and leaves the rest to
+// later. On a loaded machine it stops early, and every widget past where it
+// stopped goes until it gets there: the map then updates the lines of each,
+// hundreds of nodes, for a reason that is not the key press. With the clock
+// held still during a change, the parse finishes as it does on an idle
+// machine, at any load.
+function dispatchParsed(view: EditorView, spec: TransactionSpec) {
+  const clock = vi.spyOn(Date, "now").mockReturnValue(Date.now());
+  try {
+    view.dispatch(spec);
+  } finally {
+    clock.mockRestore();
+  }
+}
 
 // The branch nodes' update, counted while `run` runs.
 function countUpdates(view: EditorView, run: () => void): number {
@@ -59,11 +75,14 @@ const mapOf = (view: EditorView) =>
 describe("the height map of a long note with tables and diagrams", () => {
   const note = markedUpNote(400_000);
   const at = note.indexOf("\nthe ", note.length >> 1) + 3;
+  // Parsed once, for both tests: a state does not change.
+  let parsed: EditorState | undefined;
+  const viewOfNote = () => viewOf((parsed ??= stateOf(note, extensions)));
 
   test("after typing and structural edits, every node has its height", () => {
-    const view = viewOf(note, extensions);
+    const view = viewOfNote();
     const edit = (changes: { from: number; to?: number; insert?: string }) => {
-      view.dispatch({ changes });
+      dispatchParsed(view, { changes });
       expect(faults(mapOf(view))).toEqual([]);
     };
     for (let key = 0; key < 10; key++) edit({ from: at + key, insert: "a" });
@@ -76,9 +95,9 @@ describe("the height map of a long note with tables and diagrams", () => {
   });
 
   test("a key press updates only the nodes on its path", () => {
-    const view = viewOf(note, extensions);
+    const view = viewOfNote();
     const calls = [0, 1, 2, 3].map((key) =>
-      countUpdates(view, () => view.dispatch({ changes: { from: at + key, insert: "a" } })),
+      countUpdates(view, () => dispatchParsed(view, { changes: { from: at + key, insert: "a" } })),
     );
     // About the depth of the map twice over (under 100); walking the whole
     // map visited each of its thousands of branch nodes.

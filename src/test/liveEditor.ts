@@ -40,18 +40,19 @@ export function stateOf(
  * place, and an empty transaction gives a state that carries its tree.
  */
 export function fullyParsed(state: EditorState): EditorState {
-  if (!ensureSyntaxTree(state, state.doc.length, 5000)) throw new Error("parse did not finish");
+  // No time limit: a loaded machine only makes the parse take longer.
+  if (!ensureSyntaxTree(state, state.doc.length, Infinity)) throw new Error("parse did not finish");
   return state.update({}).state;
 }
 
-/** An editor view of `marked` (see `stateOf`) in the page, gone after the test. */
+/** An editor view of `marked` (see `stateOf`), or of a state, in the page, gone after the test. */
 export function viewOf(
-  marked: string,
+  marked: string | EditorState,
   extensions: Extension = [],
   options: { parsed?: boolean } = {},
 ): EditorView {
   const view = new EditorView({
-    state: stateOf(marked, extensions, options),
+    state: typeof marked === "string" ? stateOf(marked, extensions, options) : marked,
     parent: document.body,
   });
   onTestFinished(() => {
