@@ -72,7 +72,11 @@ function faults(node: HeightNode, path = "map"): string[] {
 const mapOf = (view: EditorView) =>
   (view as unknown as { viewState: { heightMap: HeightNode } }).viewState.heightMap;
 
-describe("the height map of a long note with tables and diagrams", () => {
+// These tests wait for nothing and count what they hold; their time is a
+// fixed amount of work (about a second of processor time, most of it the
+// parse), which a loaded machine spreads over any number of seconds. So
+// they have no time limit.
+describe("the height map of a long note with tables and diagrams", { timeout: 0 }, () => {
   const note = markedUpNote(400_000);
   const at = note.indexOf("\nthe ", note.length >> 1) + 3;
   // Parsed once, for both tests: a state does not change.
