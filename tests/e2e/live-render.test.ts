@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { sleep, waitFor } from "./wait";
 import { Session } from "./webdriver";
-import { keys, waitForWindow, windowIds } from "./xdo";
+import { keys, typeText, waitForWindow, windowIds } from "./xdo";
 
 // The program with one note opened through the (scripted) file chooser,
 // with the given theme setting.
@@ -100,6 +100,43 @@ describe("rendered mode in the real program", () => {
       }
     });
   }
+});
+
+describe("a change the selection does not follow", () => {
+  // Replace All changes the text and leaves the cursor where it was: here
+  // from the note's start into its first table, putting a line break before
+  // it. The table drawn is the new one, and only it.
+  it("Replace All from the start into the first table draws the new table", async () => {
+    const name = "people.md";
+    const { session } = await openNote(
+      name,
+      "| Name | Age |\n|---|---|\n| Ann | 3 |\n\nThe end.\n",
+    );
+    const tables = `return [...document.querySelectorAll(".cm-rm-table")].map((t) =>
+      [...t.querySelectorAll("th")].map((c) => c.textContent).join(","));`;
+    try {
+      const win = await waitForWindow(`^${name} — Tavro$`);
+      keys(win, "ctrl+End");
+      await session.waitFor("!!document.querySelector('.cm-rm-table')");
+      expect(await session.execute<string[]>(tables)).toEqual(["Name,Age"]);
+      keys(win, "ctrl+f");
+      await session.waitFor("document.activeElement?.name === 'search'");
+      const field = (name: string) => `document.querySelector('.cm-search [name=${name}]')`;
+      typeText(win, "| Name");
+      await session.waitFor(`${field("search")}.value === "| Name"`);
+      await session.execute(`${field("replace")}.focus();`);
+      // The panel reads "\\n" in the replacement as a line break.
+      typeText(win, "\\n| Person");
+      await session.waitFor(`${field("replace")}.value === "\\\\n| Person"`);
+      // As a click would: the field loses the focus, which hands its text
+      // to the search, and the button is pressed.
+      await session.execute(`${field("replaceAll")}.focus(); ${field("replaceAll")}.click();`);
+      await session.waitFor(`document.title === ${JSON.stringify(`• ${name} — Tavro`)}`);
+      expect(await session.execute<string[]>(tables)).toEqual(["Person,Age"]);
+    } finally {
+      await session.stop();
+    }
+  });
 });
 
 describe("hostile notes in the rendered mode", () => {

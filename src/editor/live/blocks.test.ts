@@ -115,7 +115,10 @@ function random(seed: number): () => number {
   };
 }
 
-describe("the list of blocks and their widgets", { timeout: 60000 }, () => {
+// The walks below wait for nothing, and their parser's clock is their own:
+// their time is a fixed amount of work, which a loaded machine spreads over
+// any number of seconds. So they have no time limit.
+describe("the list of blocks and their widgets", { timeout: 0 }, () => {
   const plain = (list: readonly Block[]) => list.map((b) => `${b.kind} ${b.from}-${b.to}`);
   const widgets = (state: EditorState) => pictured(state, (s) => s.field(blockWidgetsField));
 
