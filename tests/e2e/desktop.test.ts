@@ -2,9 +2,10 @@
 // a build without an update address, the right-click menu and the developer
 // tools, the file choosers' starting folder, files dropped on a window, the
 // PDF export's proposed file and the text column in a narrow editor.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
 import { keys, waitForWindow } from "./xdo";
 
@@ -35,6 +36,41 @@ describe("on a Linux desktop", () => {
       20000,
     );
   });
-});
 
-export { homeWithNote };
+  it("offers Inspect Element on a right-click only in developer mode, switched without a restart", async () => {
+    const home = homeWithNote();
+    session = await Session.start([home.note], home.env);
+    const s = session;
+    const win = await waitForWindow("^plan.md — Tavro$");
+    await s.waitForEditorFocus();
+    const developerMode = (on: boolean) =>
+      s.invoke("save_settings", {
+        settings: { theme: "system", developerMode: on, zoom: 1, textWidth: "narrow" },
+      });
+    const fullHeight = await s.execute<number>("return innerHeight;");
+    const at = await s.execute<{ x: number; y: number }>(
+      "const r = document.querySelector('.cm-line:last-child').getBoundingClientRect(); return { x: r.x + 20, y: r.y + 40 };",
+    );
+    // The menu's last item, chosen from the keyboard; the docked inspector
+    // takes its room from the page.
+    const chooseLastItem = () => {
+      execFileSync("xdotool", ["mousemove", "--window", win, String(at.x), String(at.y)]);
+      execFileSync("xdotool", ["click", "3"]);
+      keys(win, "Up", "Return", "Escape", "Escape");
+    };
+    const inspectorOpen = `innerHeight < ${fullHeight}`;
+
+    chooseLastItem();
+    // Off: the last item is an editing one. On, in the window already open:
+    // Inspect Element.
+    expect(await s.execute<number>("return innerHeight;")).toBe(fullHeight);
+    expect((await developerMode(true)).ok).toBe(true);
+    chooseLastItem();
+    await s.waitFor(inspectorOpen, 20000);
+    // Off again: the open inspector closes and the item is gone.
+    expect((await developerMode(false)).ok).toBe(true);
+    await s.waitFor(`!(${inspectorOpen})`, 20000);
+    chooseLastItem();
+    expect(await s.execute<number>("return innerHeight;")).toBe(fullHeight);
+  });
+});

@@ -12,7 +12,6 @@
 #include "host/routing.h"
 #include "host/setup.h"
 #include "menu/actions.h"
-#include "menu/menu_provider.h"
 #include "platform/fatal.h"
 #include "platform/process.h"
 #include "shell/app.h"
@@ -51,7 +50,7 @@ void run_app(RequestObserver observer) {
   shell::Builder builder;
   builder.add_service(shell::single_instance_service(host::on_second_instance));
   manage_records(*builder.records);
-  builder.menu_provider = menu::menu_from_settings;
+  builder.menu_provider = menu_at_start;
   if (observer) {
     builder.invoke_handler = [observer](shell::AppHandle& app, shell::Request& request) {
       observer(request);

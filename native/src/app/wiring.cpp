@@ -14,7 +14,7 @@ void manage_records(shell::Records& records) {
   host::manage_host_records(records);
   records.manage(std::make_shared<workspace::Watchers>());
   records.manage(std::make_shared<settings::SaveEffects>(
-      settings::SaveEffects{.developer_mode_changed = install_menu_for}));
+      settings::SaveEffects{.developer_mode_changed = apply_developer_mode}));
 }
 
 void on_window_event(shell::AppHandle& app, const std::string& label, shell::WindowEvent event) {
@@ -22,8 +22,15 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
   if (event == shell::WindowEvent::Destroyed) workspace::drop_watch(app, label);
 }
 
-void install_menu_for(shell::AppHandle& app, bool developer_mode) {
+void apply_developer_mode(shell::AppHandle& app, bool developer_mode) {
   app.set_menu(menu::build_menu(developer_mode, menu::about_metadata(app.context())));
+  app.set_developer_tools(developer_mode);
+}
+
+std::expected<shell::Menu, std::string> menu_at_start(shell::AppHandle& app) {
+  const bool developer_mode = settings::load_settings(app).developer_mode;
+  app.set_developer_tools(developer_mode);
+  return menu::build_menu(developer_mode, menu::about_metadata(app.context()));
 }
 
 }  // namespace tavro::app

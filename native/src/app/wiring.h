@@ -1,6 +1,9 @@
 #pragma once
 // What ties the subsystems together: the shared records, and the effects an
 // action of one subsystem has on another, which neither may reach itself.
+#include <expected>
+#include <string>
+
 #include "shell/shell.h"
 
 namespace tavro::app {
@@ -13,8 +16,13 @@ void manage_records(shell::Records& records);
 // change watching dropped (after its other records, one lock at a time).
 void on_window_event(shell::AppHandle& app, const std::string& label, shell::WindowEvent event);
 
-// The effect of a settings save that changes the developer mode: the menu
-// rebuilt for that mode, installed on every window.
-void install_menu_for(shell::AppHandle& app, bool developer_mode);
+// The developer mode's effects: the menu (with Develop in developer mode
+// only) and the developer tools of every window. Run for a settings save
+// that changes the mode.
+void apply_developer_mode(shell::AppHandle& app, bool developer_mode);
+
+// The menu provider: at start, the saved developer mode's menu, with the
+// developer tools set for it.
+std::expected<shell::Menu, std::string> menu_at_start(shell::AppHandle& app);
 
 }  // namespace tavro::app

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/records.h"
 #include "settings/store.h"
 #include "support/fake_app.h"
@@ -16,6 +18,31 @@ bool has_develop(const shell::Menu& menu) {
   for (const auto& sub : menu.submenus)
     if (sub.label == "Develop") return true;
   return false;
+}
+
+TEST(Wiring, TheStartMenuAndDeveloperToolsFollowTheSavedDeveloperMode) {
+  testing::TempDir dir;
+  struct Case {
+    const char* file;  // nullptr: no file
+    bool developer_mode;
+  };
+  const Case cases[] = {{nullptr, false},
+                        {R"({"developerMode":true})", true},
+                        {R"({"developerMode":false})", false},
+                        {R"({"developerMode":"true"})", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(none)");
+    testing::FakeApp app;
+    app.set_config_dir(dir.path());
+    std::filesystem::remove(dir / "settings.json");
+    if (c.file) std::ofstream(dir / "settings.json") << c.file;
+    const auto menu = menu_at_start(app);
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_EQ(has_develop(*menu), c.developer_mode);
+    EXPECT_EQ(menu->submenus[3].label, c.developer_mode ? "Develop" : "Help");
+    EXPECT_EQ(app.log(), std::vector<std::string>{std::string("developer tools ") +
+                                                  (c.developer_mode ? "on" : "off")});
+  }
 }
 
 TEST(Wiring, ASaveThatChangesDeveloperModeInstallsTheMenuForIt) {
@@ -34,6 +61,10 @@ TEST(Wiring, ASaveThatChangesDeveloperModeInstallsTheMenuForIt) {
   EXPECT_TRUE(has_develop(menus[0]));
   EXPECT_FALSE(has_develop(menus[1]));
   EXPECT_EQ(menus[0].submenus.front().label, "File");
+  std::vector<std::string> tools;
+  for (const auto& entry : app.log())
+    if (entry.starts_with("developer tools")) tools.push_back(entry);
+  EXPECT_EQ(tools, (std::vector<std::string>{"developer tools on", "developer tools off"}));
 }
 
 TEST(Wiring, ADestroyedWindowLosesItsChangeWatchingWithItsOtherRecords) {

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "menu/menu_provider.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
 
@@ -123,29 +122,6 @@ TEST(Menu, AboutCarriesTheDescriptorsMetadata) {
   EXPECT_EQ(about.about.comments, "A light desktop app for notes kept as plain Markdown files.");
   EXPECT_EQ(about.about.authors.size(), 1u);
   EXPECT_EQ("https://" + about.about.website_label, about.about.website);
-}
-
-TEST(Menu, ProviderFollowsTheSavedDeveloperMode) {
-  testing::TempDir dir;
-  struct Case {
-    const char* file;  // nullptr: no file
-    size_t submenus;
-  };
-  const Case cases[] = {{nullptr, 4},
-                        {R"({"developerMode":true})", 5},
-                        {R"({"developerMode":false})", 4},
-                        {R"({"developerMode":"true"})", 4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file ? c.file : "(none)");
-    testing::FakeApp app;
-    app.set_config_dir(dir.path());
-    std::filesystem::remove(dir / "settings.json");
-    if (c.file) std::ofstream(dir / "settings.json") << c.file;
-    const auto menu = menu_from_settings(app);
-    ASSERT_TRUE(menu.has_value());
-    EXPECT_EQ(menu->submenus.size(), c.submenus);
-    EXPECT_EQ(menu->submenus[3].label, c.submenus == 5 ? "Develop" : "Help");
-  }
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ class AppHandle {
   virtual void set_inner_size(const std::string& label, int width, int height) = 0;
   virtual void reload(const std::string& label) = 0;
   virtual void toggle_devtools(const std::string& label) = 0;  // open, or close when open
+  // The web inspector and its right-click item, on every window now and on
+  // those made later; off (the default) closes the inspectors that are open.
+  virtual void set_developer_tools(bool enabled) = 0;
 
   // Events to one window's page.
   virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;

@@ -115,6 +115,9 @@ class FakeApp : public shell::AppHandle {
   }
   void reload(const std::string& label) override { record("reload " + label); }
   void toggle_devtools(const std::string& label) override { record("devtools " + label); }
+  void set_developer_tools(bool enabled) override {
+    record(std::string("developer tools ") + (enabled ? "on" : "off"));
+  }
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
     std::lock_guard lock(mutex_);
     log_.push_back("emit " + label + " " + event);

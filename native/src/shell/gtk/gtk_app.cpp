@@ -193,6 +193,13 @@ class GtkApp final : public Application, public AppHandle {
     with_window(label, shell::toggle_devtools);
   }
 
+  void set_developer_tools(bool enabled) override {
+    main_.run([&] {
+      developer_tools_ = enabled;
+      for (auto& [label, w] : windows_) shell::set_developer_tools(*w, enabled);
+    });
+  }
+
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
     std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
     with_window(label, [&](AppWindow& w) { w.send_event(event, std::move(text)); });
@@ -240,7 +247,8 @@ class GtkApp final : public Application, public AppHandle {
   std::expected<void, std::string> open_window(const WindowConfig& config) {
     if (windows_.count(config.label))
       return std::unexpected("a window labelled `" + config.label + "` already exists");
-    const WebViewSetup setup{web_context_, page_script(channel_.key()), automation_};
+    const WebViewSetup setup{web_context_, page_script(channel_.key()), automation_,
+                             developer_tools_};
     AppWindow& w = *windows_.emplace(config.label, make_window(config, setup)).first->second;
     channel_.connect(w);
     guard_navigation(w);
@@ -394,7 +402,8 @@ class GtkApp final : public Application, public AppHandle {
   const std::function<WebKitWebView*()> view_for_session_;
   WebKitWebContext* web_context_ = nullptr;
   gboolean system_prefers_dark_ = FALSE;
-  gboolean prefers_dark_ = FALSE;  // the preference in force: the desktop's, then the last set
+  gboolean prefers_dark_ = FALSE;
+  bool developer_tools_ = false;  // the preference in force: the desktop's, then the last set
   Menu menu_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   RunEventHandler on_run_event_;

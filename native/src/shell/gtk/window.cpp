@@ -1,6 +1,7 @@
 #include "shell/gtk/window.h"
 
 #include "shell/gtk/command_channel.h"
+#include "shell/gtk/context_menu.h"
 #include "shell/gtk/menu_bar.h"
 #include "shell/page_script.h"
 
@@ -94,7 +95,7 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
                                                                          kMessageHandler, nullptr);
 
   const auto settings = adopt(webkit_settings_new());
-  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), setup.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
@@ -105,6 +106,7 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
                                          "user-content-manager", w->content.get(), "settings",
                                          settings.get(), "is-controlled-by-automation",
                                          setup.automation ? TRUE : FALSE, nullptr));
+  filter_context_menu(w->view);
 
   w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(w->window, config.title.c_str());
@@ -164,11 +166,18 @@ void toggle_maximize(AppWindow& w) {
 }
 
 void toggle_devtools(AppWindow& w) {
+  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(w.view))) return;
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.view);
   if (webkit_web_inspector_get_web_view(inspector))
     webkit_web_inspector_close(inspector);
   else
     webkit_web_inspector_show(inspector);
+}
+
+void set_developer_tools(AppWindow& w, bool enabled) {
+  WebKitSettings* settings = webkit_web_view_get_settings(w.view);
+  if (!enabled) webkit_web_inspector_close(webkit_web_view_get_inspector(w.view));
+  webkit_settings_set_enable_developer_extras(settings, enabled);
 }
 
 }  // namespace tavro::shell

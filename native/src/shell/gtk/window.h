@@ -52,8 +52,9 @@ struct AppWindow {
 // What every web view is made with.
 struct WebViewSetup {
   WebKitWebContext* context = nullptr;
-  std::string page_script;  // injected at document start, app origin only
-  bool automation = false;  // controlled by a WebDriver session
+  std::string page_script;       // injected at document start, app origin only
+  bool automation = false;       // controlled by a WebDriver session
+  bool developer_tools = false;  // the web inspector and its right-click item
 };
 
 // Builds the window and its web view, sized as configured (the size is the
@@ -73,6 +74,10 @@ void send_delete_event(AppWindow& w);
 void set_inner_size(AppWindow& w, int width, int height);
 void begin_move_drag(AppWindow& w);
 void toggle_maximize(AppWindow& w);
+// Opens the web inspector, or closes it when open; nothing while the
+// developer tools are off.
 void toggle_devtools(AppWindow& w);
+// Turns the web inspector and its right-click item on or off; off closes it.
+void set_developer_tools(AppWindow& w, bool enabled);
 
 }  // namespace tavro::shell
