@@ -1,7 +1,8 @@
 // The sidebar of a project window: the folder's tree of folders and notes,
 // with folding, selection, inline create and rename, a context menu and
 // moving by drag. It keeps only view state; every change on disk goes
-// through `actions`, whose owner also reloads the tree.
+// through `actions`, whose owner also reloads the tree. The inline edit, the
+// context menu and dragging are hooks of their own beside it.
 import {
   forwardRef,
   memo,
@@ -18,11 +19,18 @@ import type { TreeNode } from "../common/wire";
 import type { FileTreeHandle, TreeActions } from "../common/types";
 import { parentDir } from "../common/paths";
 import { formatShortcut, revealLabel } from "../common/platform";
-import { createStore, useReadable, type Store } from "../common/store";
+import { useReadable, type Store } from "../common/store";
 import { InlineNameEditor } from "./InlineNameEditor";
 import { NewFolderIcon, NewNoteIcon, TwistyIcon } from "./icons";
-import { acceptedDropTarget, ancestorDirs, selectionFolder } from "./tree";
+import { ancestorDirs, selectionFolder } from "./tree";
+import { useInlineEdit, type TreeEdit } from "./useInlineEdit";
+import { useTreeDrag, type TreeDrag } from "./useTreeDrag";
+import { useTreeMenu } from "./useTreeMenu";
 import "./tree.css";
+
+export { dragThreshold, hoverExpandMs, type TreeDrag } from "./useTreeDrag";
+export type { TreeEdit } from "./useInlineEdit";
+export type { TreeMenu } from "./useTreeMenu";
 
 export interface FileTreeProps {
   root: TreeNode;
@@ -33,28 +41,6 @@ export interface FileTreeProps {
   /** Shown above the header. */
   top?: ReactNode;
 }
-
-export type TreeEdit =
-  { kind: "create-file" | "create-dir"; dir: string } | { kind: "rename"; path: string };
-
-export interface TreeMenu {
-  x: number;
-  y: number;
-  node: TreeNode | null;
-}
-
-export interface TreeDrag {
-  path: string;
-  name: string;
-  isDir: boolean;
-  x: number;
-  y: number;
-}
-
-/** A move this far (Euclidean, in pixels) from the mouse-down starts a drag. */
-export const dragThreshold = 5;
-/** Held this long over a closed folder, a drag opens it. */
-export const hoverExpandMs = 600;
 
 /** The header's tools: what each starts in the selection's folder. */
 const tools = [
@@ -222,28 +208,34 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() =>
     withAncestors(new Set(), root, selectedPath),
   );
-  const [edit, setEdit] = useState<TreeEdit | null>(null);
-  const [menu, setMenu] = useState<TreeMenu | null>(null);
-  const [dragging, setDragging] = useState<string | null>(null);
-  const [dropTarget, setDropTarget] = useState<string | null>(null);
-  const drag = useMemo(() => createStore<TreeDrag | null>(null), []);
+  const inline = useInlineEdit(actions);
+  const menus = useTreeMenu();
+  const drags = useTreeDrag({
+    onMove: (path, folder) => void actions.onMove(path, folder),
+    onHover: (folder) => setExpanded((x) => (x.has(folder) ? x : new Set([...x, folder]))),
+  });
+  const { edit } = inline;
+  const { menu } = menus;
 
-  // What the window-wide listeners and the stable row handlers read.
-  const live = useRef({ root, selectedPath, onSelect, actions, edit, dropTarget });
-  live.current = { root, selectedPath, onSelect, actions, edit, dropTarget };
-  const armed = useRef<{ node: TreeNode; x: number; y: number } | null>(null);
-  const swallowClick = useRef(false);
-  const hoverTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // What the imperative handle and the stable row handlers read.
+  const live = useRef({ root, selectedPath, onSelect });
+  live.current = { root, selectedPath, onSelect };
 
   useEffect(() => {
     setExpanded((e) => withAncestors(e, root, selectedPath));
   }, [root, selectedPath]);
 
-  const startCreate = useCallback((kind: "create-file" | "create-dir", dir: string) => {
-    setExpanded((e) => (e.has(dir) ? e : new Set([...e, dir])));
-    setMenu(null);
-    setEdit({ kind, dir });
-  }, []);
+  const { start: startEdit, commit, cancel } = inline;
+  const { open: openMenu, close: closeMenu } = menus;
+  const { arm, swallowsClick } = drags;
+  const startCreate = useCallback(
+    (kind: "create-file" | "create-dir", dir: string) => {
+      setExpanded((e) => (e.has(dir) ? e : new Set([...e, dir])));
+      closeMenu();
+      startEdit({ kind, dir });
+    },
+    [closeMenu, startEdit],
+  );
 
   useImperativeHandle(
     ref,
@@ -262,12 +254,10 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
 
   const handlers = useMemo<RowHandlers>(
     () => ({
-      mouseDown(node, e) {
-        if (e.button === 0) armed.current = { node, x: e.clientX, y: e.clientY };
-      },
+      mouseDown: (node, e) => arm(node, e.button, e.clientX, e.clientY),
       click(node, e) {
         // The click that ends a drag, and clicks of other buttons, do nothing.
-        if (swallowClick.current || e.button !== 0) return;
+        if (swallowsClick() || e.button !== 0) return;
         if (!node.dir) live.current.onSelect(node.path);
         else
           setExpanded((e) => {
@@ -279,97 +269,18 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
       contextMenu(node, e) {
         e.preventDefault();
         e.stopPropagation();
-        setMenu({ x: e.clientX, y: e.clientY, node });
+        openMenu({ x: e.clientX, y: e.clientY, node });
       },
-      commit(name) {
-        const { edit, actions } = live.current;
-        setEdit(null);
-        if (!edit) return;
-        if (edit.kind === "rename") void actions.onRename(edit.path, name);
-        else if (edit.kind === "create-file") void actions.onCreateFile(edit.dir, name);
-        else void actions.onCreateDir(edit.dir, name);
-      },
-      cancel: () => setEdit(null),
+      commit,
+      cancel,
     }),
-    [],
+    [arm, swallowsClick, openMenu, commit, cancel],
   );
 
-  // Dragging is watched on the whole window for the tree's lifetime.
-  useEffect(() => {
-    const stopHover = () => {
-      if (hoverTimer.current !== null) clearTimeout(hoverTimer.current);
-      hoverTimer.current = null;
-    };
-    const onMove = (e: MouseEvent) => {
-      const start = armed.current;
-      if (!start) return;
-      const current = drag.get();
-      if (!current) {
-        if (Math.hypot(e.clientX - start.x, e.clientY - start.y) < dragThreshold) return;
-        const { node } = start;
-        drag.update(() => ({
-          path: node.path,
-          name: node.name,
-          isDir: node.dir,
-          x: e.clientX,
-          y: e.clientY,
-        }));
-        setDragging(node.path);
-        swallowClick.current = true;
-        return;
-      }
-      drag.update(() => ({ ...current, x: e.clientX, y: e.clientY }));
-      const over = document.elementFromPoint(e.clientX, e.clientY)?.closest("[data-drop-dir]");
-      const target = acceptedDropTarget(current.path, over?.getAttribute("data-drop-dir") ?? null);
-      if (target === live.current.dropTarget) return;
-      stopHover();
-      if (target !== null)
-        hoverTimer.current = setTimeout(() => {
-          hoverTimer.current = null;
-          setExpanded((x) => (x.has(target) ? x : new Set([...x, target])));
-        }, hoverExpandMs);
-      live.current.dropTarget = target;
-      setDropTarget(target);
-    };
-    const onUp = () => {
-      const current = drag.get();
-      const target = live.current.dropTarget;
-      armed.current = null;
-      stopHover();
-      drag.update(() => null);
-      setDragging(null);
-      setDropTarget(null);
-      live.current.dropTarget = null;
-      if (current && target !== null) void live.current.actions.onMove(current.path, target);
-      if (swallowClick.current) setTimeout(() => (swallowClick.current = false), 0);
-    };
-    window.addEventListener("mousemove", onMove);
-    window.addEventListener("mouseup", onUp);
-    return () => {
-      window.removeEventListener("mousemove", onMove);
-      window.removeEventListener("mouseup", onUp);
-      stopHover();
-    };
-  }, [drag]);
-
-  // The context menu closes on a mouse-down elsewhere, Escape, or the window losing focus.
-  useEffect(() => {
-    if (!menu) return;
-    const close = () => setMenu(null);
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
-    window.addEventListener("mousedown", close);
-    window.addEventListener("keydown", onKey);
-    window.addEventListener("blur", close);
-    return () => {
-      window.removeEventListener("mousedown", close);
-      window.removeEventListener("keydown", onKey);
-      window.removeEventListener("blur", close);
-    };
-  }, [menu]);
-
+  const { dropTarget, draggingPath } = drags;
   const view = useMemo<TreeView>(
-    () => ({ expanded, selectedPath, dropTarget, draggingPath: dragging, edit, handlers }),
-    [expanded, selectedPath, dropTarget, dragging, edit, handlers],
+    () => ({ expanded, selectedPath, dropTarget, draggingPath, edit, handlers }),
+    [expanded, selectedPath, dropTarget, draggingPath, edit, handlers],
   );
 
   const menuFolder = (node: TreeNode | null) =>
@@ -379,7 +290,7 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
       type="button"
       role="menuitem"
       onClick={() => {
-        setMenu(null);
+        closeMenu();
         action();
       }}
     >
@@ -390,10 +301,10 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
 
   return (
     <div
-      className={dragging !== null ? "sidebar is-dragging" : "sidebar"}
+      className={draggingPath !== null ? "sidebar is-dragging" : "sidebar"}
       onContextMenu={(e) => {
         e.preventDefault();
-        setMenu({ x: e.clientX, y: e.clientY, node: null });
+        openMenu({ x: e.clientX, y: e.clientY, node: null });
       }}
     >
       {props.top}
@@ -422,7 +333,7 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
         {rootCreate && <CreateRow edit={rootCreate} depth={0} view={view} />}
         <Branch nodes={root.children ?? []} depth={0} view={view} />
       </div>
-      <DragGhost drag={drag} />
+      <DragGhost drag={drags.drag} />
       {menu && (
         <div
           className="context-menu"
@@ -439,7 +350,7 @@ export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileT
           {menu.node && (
             <>
               <div className="context-sep" />
-              {menuItem("Rename", () => setEdit({ kind: "rename", path: menu.node!.path }))}
+              {menuItem("Rename", () => startEdit({ kind: "rename", path: menu.node!.path }))}
               {menuItem(revealLabel, () => void actions.onReveal(menu.node!.path))}
             </>
           )}
