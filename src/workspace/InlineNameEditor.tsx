@@ -14,6 +14,8 @@ export interface InlineNameEditorProps {
 }
 
 /**
+ * Shows `initial`, focused, with its stem or all of it selected, on mount
+ * and again whenever `initial` or `selectStem` change.
  * Enter and losing the focus commit, Escape cancels; blank text cancels
  * instead of committing. It answers once: the loss of focus that follows
  * Escape or Enter does nothing more.
@@ -25,9 +27,13 @@ export function InlineNameEditor(props: InlineNameEditorProps) {
   const latest = useRef(props);
   latest.current = props;
 
+  // The row stays mounted when only its starting name changes (a new note
+  // turned into a new folder in the same place): the box then shows the new
+  // name, as it did the first one, before taking the focus and selecting it.
   useEffect(() => {
     const el = input.current;
     if (!el) return;
+    el.value = initial;
     el.focus();
     el.setSelectionRange(0, stemEnd(el.value, selectStem));
   }, [initial, selectStem]);

@@ -182,6 +182,43 @@ describe("the file tree of a project", () => {
     expect(await page.locator(".tree-row.selected").getAttribute("title")).toBe("/p/notes/plan.md");
   });
 
+  it("an open name box that changes kind shows and selects the new kind's name", async () => {
+    const page = await openProject();
+    const input = page.locator(".tree-input");
+    const shown = () =>
+      input.evaluate((e: HTMLInputElement) => [
+        e.value,
+        e.value.slice(e.selectionStart!, e.selectionEnd!),
+        document.activeElement === e,
+      ]);
+    const created = () =>
+      page.evaluate(() => window.__scripted.calls.filter((c) => c.cmd.startsWith("create_")));
+
+    // A folder's box turned into a note's by the keys (the same key twice
+    // in a row within 400 ms counts once, so each round starts differently).
+    await page.keyboard.press("Control+Shift+N");
+    expect(await shown()).toEqual(["New Folder", "New Folder", true]);
+    await page.keyboard.press("Control+n");
+    expect(await shown()).toEqual(["Untitled.md", "Untitled", true]);
+    await page.keyboard.press("Enter");
+    await expect
+      .poll(created)
+      .toEqual([{ cmd: "create_file", args: { path: "/p/notes/Untitled.md" } }]);
+
+    // A note's box from the context menu turned into a folder's.
+    await row(page, "notes").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "New Note" }).click();
+    expect(await shown()).toEqual(["Untitled.md", "Untitled", true]);
+    await page.keyboard.press("Control+Shift+N");
+    expect(await shown()).toEqual(["New Folder", "New Folder", true]);
+    await page.keyboard.press("Enter");
+    await expect.poll(created).toHaveLength(2);
+    expect((await created())[1]).toEqual({
+      cmd: "create_dir",
+      args: { path: "/p/notes/New Folder" },
+    });
+  });
+
   it("renames from the context menu with the stem selected; a taken name shows the native text", async () => {
     const page = await openProject();
     await row(page, "a.b.md").click({ button: "right" });
