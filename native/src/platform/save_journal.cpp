@@ -21,12 +21,13 @@
 namespace tavro::platform {
 namespace {
 
-// The header: magic, then little-endian 64-bit length, device, inode and
-// start time (for choosing the latest of several journals), then a 16-byte
-// hash of the first 48 header bytes and the content.
+// The header: magic, then little-endian 64-bit length, device, inode, start
+// time (for choosing the latest of several journals) and the file's length
+// before the overwrite, then a 16-byte hash of the first 56 header bytes and
+// the content.
 constexpr char kMagic[16] = {'t', 'a', 'v', 'r', 'o', ' ', 'j', 'o',
                              'u', 'r', 'n', 'a', 'l', ' ', '1', '\n'};
-constexpr size_t kHashed = 48;
+constexpr size_t kHashed = 56;
 constexpr size_t kHashBytes = 16;
 constexpr size_t kHeader = kHashed + kHashBytes;
 
@@ -88,7 +89,19 @@ void flush_folder(const std::string& folder) {
 struct Content {
   std::string bytes;
   uint64_t started = 0;
+  uint64_t old_size = 0;
 };
+
+// Whether the file's bytes are what the overwrite of this journal leaves
+// when a kill cuts it short: the new bytes are written from the start over
+// the old ones, and only then is the file cut to the new length. So the file
+// still has its old length, or is longer and all of it is the start of the
+// new bytes. Anything else was written since (by another program, or by a
+// save through a link in another folder), and the journal must not undo it.
+bool cut_short_by(std::string_view file, const Content& journal) {
+  if (file.size() == journal.old_size) return true;
+  return file.size() > journal.old_size && journal.bytes.starts_with(file);
+}
 
 // The content of the open side file when it is a complete journal of the
 // file `file`.
@@ -104,6 +117,7 @@ std::optional<Content> complete_journal(int fd, const struct stat& file) {
     return std::nullopt;
   Content content;
   content.started = get_u64(header + 40);
+  content.old_size = get_u64(header + 48);
   content.bytes.resize(size - kHeader);
   if (!read_all(fd, content.bytes.data(), content.bytes.size(), kHeader)) return std::nullopt;
   unsigned char hash[kHashBytes];
@@ -144,6 +158,7 @@ std::expected<JournalFile, int> write_journal(const std::string& target, const s
   ::clock_gettime(CLOCK_REALTIME, &now);
   put_u64(header + 40,
           static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec));
+  put_u64(header + 48, static_cast<uint64_t>(file.st_size));
   hash_of(header, bytes, header + kHashed);
   int error = write_all(fd, header, kHeader, 0);
   if (!error) error = write_all(fd, bytes.data(), bytes.size(), kHeader);
@@ -202,8 +217,12 @@ bool finish_interrupted_overwrite(std::string_view path_view) {
     const auto latest = std::max_element(
         found.begin(), found.end(),
         [](const auto& a, const auto& b) { return a.content.started < b.content.started; });
+    // A file that holds the journal's text already, or was written since the
+    // kill, needs nothing: the journals are done with.
     const auto current = read_regular_file(real);
-    if (!current || *current != latest->content.bytes) {
+    if (!current) {
+      settled = false;
+    } else if (*current != latest->content.bytes && cut_short_by(*current, latest->content)) {
       settled = overwrite(real, latest->content.bytes);
       rewritten = settled;
     }

@@ -38,10 +38,11 @@ bool is_complete_journal_of(int fd, const struct stat& file);
 // of another hard link of the file there), finishes that overwrite from it: the
 // file, kept as the same inode so that its other links see it too, gets the
 // journal's content, and the journal is removed. True only when the file's
-// bytes were changed so; a journal whose content the file already holds is
-// just removed. Journals held by a save still under way, and ones that are
-// not complete, are left alone; when the file cannot be written, the
-// journal stays for a later try.
+// bytes were changed so. A journal whose content the file already holds, or
+// whose file was written since in a way the cut overwrite cannot have left
+// it (another length), is just removed: its overwrite is over. Journals held by a save still under
+// way, and ones that are not complete, are left alone; when the file cannot be written, the journal
+// stays for a later try.
 bool finish_interrupted_overwrite(std::string_view path);
 
 }  // namespace tavro::platform

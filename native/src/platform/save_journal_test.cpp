@@ -104,6 +104,16 @@ TEST(SaveJournal, JournalWhoseTextTheNoteHoldsIsOnlyRemoved) {
   EXPECT_EQ(entries(note.dir.path()), kLinks);
 }
 
+TEST(SaveJournal, NoteWrittenSinceTheKillIsNotUndone) {
+  Note note(kOld);
+  save_killed_before_the_cut(note.path, kNew);
+  // Another program writes the note in place after the kill.
+  put(note.path, "written by hand since");
+  EXPECT_FALSE(finish_interrupted_overwrite(note.path.string()));
+  EXPECT_EQ(bytes_of(note.path), "written by hand since");
+  EXPECT_EQ(entries(note.dir.path()), kLinks);
+}
+
 TEST(SaveJournal, JournalCutShortOrChangedIsLeftAlone) {
   // Each case: a real journal of the note, then cut or changed, beside the
   // note with its old bytes.
