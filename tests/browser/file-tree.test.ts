@@ -254,7 +254,7 @@ describe("the file tree of a project", () => {
     await page.locator(".cm-content").click();
     await expect
       .poll(() => page.locator("[role='alert']").textContent())
-      .toBe("taken.md already exists");
+      .toBe("Could not rename top.md: taken.md already exists");
     expect(await row(page, "top.md").count()).toBe(1);
   });
 
