@@ -1,4 +1,4 @@
-// read_file and save_file of a 20 MB Markdown note through the dispatcher,
+// read_file and save_file of a 16 MB Markdown note through the dispatcher,
 // against baselines that do the same work: `cat` of the note, and
 // `dd conv=fsync` writing a copy that is flushed to disk, as the save
 // flushes its note. Tavro and its baseline take turns, round after round,
@@ -14,6 +14,7 @@
 
 #include "app/command_table.h"
 #include "app/wiring.h"
+#include "commands/documents.h"
 #include "report.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
@@ -27,11 +28,12 @@ using namespace tavro::bench;
 
 constexpr int kRounds = 41;
 
-void dispatch(tavro::shell::AppHandle& app, const std::string& command, Json args) {
+void dispatch(tavro::testing::FakeApp& app, const std::string& command, Json args) {
   auto answer = std::make_shared<tavro::testing::RecordedAnswer>();
   tavro::shell::Request request{command, std::move(args), "main",
                                 tavro::testing::recording_responder(answer)};
   tavro::app::dispatch_command(app, request);
+  app.wait_for_tasks();  // read_file answers from a task
   if (!answer->answer.ok)
     std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer->answer.error.c_str());
 }
@@ -68,7 +70,7 @@ void compare(
   std::printf("%s, %d rounds, median [min, max]\n  %-14s %s\n  %-14s %s\n  ratio of medians %.2f\n",
               title, kRounds, name, show(ts).c_str(), baseline_name, show(bs).c_str(),
               ts.median / bs.median);
-  report_row("ratio", std::string(name) + ", 20 MB note, against " + baseline_name,
+  report_row("ratio", std::string(name) + ", 16 MB note, against " + baseline_name,
              ts.median / bs.median, "2");
 }
 
@@ -81,13 +83,14 @@ int main() {
   const std::string copy = (dir / "copy.md").string();
   std::string text;
   const std::string line = "- a line of a long note, with *emphasis* and a [link](https://x.org)\n";
-  while (text.size() < 20u * 1024u * 1024u) text += line;
+  // The largest note read_file opens.
+  while (text.size() + line.size() <= tavro::commands::kMaxNoteBytes) text += line;
   std::ofstream(note, std::ios::binary) << text;
   tavro::testing::FakeApp app;
   tavro::app::manage_records(app.records());
 
   compare(
-      "read_file of a 20 MB note against cat", "read_file", "cat",
+      "read_file of a 16 MB note against cat", "read_file", "cat",
       [&] {
         dispatch(app, "read_file", {{"path", note}});
       },
@@ -101,7 +104,7 @@ int main() {
   bool flip = false;
   Json args;
   compare(
-      "save_file of a 20 MB note against dd conv=fsync of the same bytes", "save_file",
+      "save_file of a 16 MB note against dd conv=fsync of the same bytes", "save_file",
       "dd conv=fsync", [&] { dispatch(app, "save_file", std::move(args)); },
       [&] {
         run({"dd", "if=" + note, "of=" + copy, "bs=1M", "conv=fsync"}, nullptr);

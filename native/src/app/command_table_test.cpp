@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/wiring.h"
 #include "platform/launch.h"
@@ -126,6 +127,7 @@ TEST_F(Dispatcher, ArgumentErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
     const auto result = call(app, c.command, c.args);
+    app.wait_for_tasks();
     EXPECT_TRUE(result.handled);
     ASSERT_EQ(result.answer->count, 1);
     EXPECT_FALSE(result.answer->answer.ok);
@@ -144,6 +146,7 @@ TEST_F(Dispatcher, ArgumentErrors) {
 TEST_F(Dispatcher, AnswersValuesAndIgnoresUnknownKeys) {
   std::ofstream(dir / "a.md") << "hi\r\n";
   const auto read = call(app, "read_file", {{"path", "a.md"}, {"extra", {1, 2}}});
+  app.wait_for_tasks();
   ASSERT_EQ(read.answer->count, 1);
   ASSERT_TRUE(read.answer->answer.ok) << read.answer->answer.error;
   EXPECT_EQ(read.answer->answer.value.dump(), R"({"text":"hi\r\n","writable":true,"eol":"\r\n"})");
@@ -155,6 +158,21 @@ TEST_F(Dispatcher, AnswersValuesAndIgnoresUnknownKeys) {
   const auto missing = call(app, "create_file", {{"path", "nowhere/c.md"}});
   EXPECT_FALSE(missing.answer->answer.ok);
   EXPECT_EQ(missing.answer->answer.error, "No such file or directory (os error 2)");
+}
+
+// A big note takes a while to read: it is read off the thread that
+// dispatches, so that the other windows' commands are answered meanwhile.
+TEST_F(Dispatcher, ReadsANoteOffTheDispatchingThread) {
+  std::ofstream(dir / "a.md") << "hi\n";
+  std::thread::id answered_on;
+  shell::Request request{
+      "read_file", {{"path", "a.md"}}, "main", shell::Responder([&](shell::Answer) {
+        answered_on = std::this_thread::get_id();
+      })};
+  EXPECT_TRUE(dispatch_command(app, request));
+  app.wait_for_tasks();
+  EXPECT_NE(answered_on, std::thread::id());
+  EXPECT_NE(answered_on, std::this_thread::get_id());
 }
 
 TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {

@@ -1,7 +1,12 @@
 #include "commands/documents.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/file_io.h"
 #include "platform/os_error.h"
@@ -37,9 +42,21 @@ Json file_content_json(FileContent content) {
   return out;
 }
 
+std::string too_large_text(std::string_view path) {
+  constexpr uintmax_t kMB = 1024 * 1024;
+  uintmax_t size = 0;
+  struct stat st;
+  if (::stat(std::string(path).c_str(), &st) == 0) size = static_cast<uintmax_t>(st.st_size);
+  // Rounded up, so that a note over the limit never reads as within it.
+  return "too large (" + std::to_string((size + kMB - 1) / kMB) + " MB; Tavro opens notes up to " +
+         std::to_string(kMaxNoteBytes / kMB) + " MB)";
+}
+
 std::expected<FileContent, std::string> read_file(std::string_view path) {
   const bool recovered = platform::finish_interrupted_overwrite(path);
-  auto bytes = platform::read_regular_file(path);
+  // The size is checked on the open file before anything of it is read.
+  auto bytes = platform::read_regular_file(path, kMaxNoteBytes);
+  if (!bytes && bytes.error() == EFBIG) return std::unexpected(too_large_text(path));
   if (!bytes) return std::unexpected(platform::os_error_text(bytes.error()));
   FileContent content;
   content.recovered = recovered;
@@ -97,10 +114,25 @@ void reply_file_content(const shell::Responder& responder,
   responder.resolve(file_content_json(std::move(*result)));
 }
 
+namespace {
+
+// Reads run on the task pool and saves on the main thread: one at a time,
+// so that a read never sees a save's in-place overwrite half done.
+std::mutex& document_io() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 void read_file_command(shell::AppHandle&, shell::Request& request) {
   const auto path = read_arg<std::string>(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
-  reply_file_content(request.responder, read_file(*path));
+  auto content = [&] {
+    std::lock_guard lock(document_io());
+    return read_file(*path);
+  }();
+  reply_file_content(request.responder, std::move(content));
 }
 
 void save_file_command(shell::AppHandle&, shell::Request& request) {
@@ -111,7 +143,10 @@ void save_file_command(shell::AppHandle&, shell::Request& request) {
   if (!text) return request.responder.reject(text.error());
   const auto eol = read_arg<std::string>(args, request.command, "eol");
   if (!eol) return request.responder.reject(eol.error());
-  auto saved = save_file(*path, *text, *eol);
+  const auto saved = [&] {
+    std::lock_guard lock(document_io());
+    return save_file(*path, *text, *eol);
+  }();
   if (!saved) return request.responder.reject(saved.error());
   request.responder.resolve(nullptr);
 }

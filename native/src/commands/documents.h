@@ -25,12 +25,21 @@ struct FileContent {
 // the read recovered the file.
 Json file_content_json(FileContent content);
 
+// The largest note read_file opens, in bytes: the largest that still opens
+// within a few seconds and types acceptably in the program (see the README).
+inline constexpr size_t kMaxNoteBytes = size_t{16} * 1024 * 1024;
+
+// Why a note over kMaxNoteBytes is not opened, with its size:
+// "too large (200 MB; Tavro opens notes up to 16 MB)".
+std::string too_large_text(std::string_view path);
+
 // Reads a document whole, after finishing an in-place save of it that a kill
 // cut short (platform/save_journal.h; `recovered` says so). A file with a NUL in its first 8192
 // bytes, or that is not valid UTF-8, comes back decoded lossily, read-only and with eol
 // "\n". Otherwise the bytes as they are, writable as the file's permissions
-// say, and eol "\r\n" when CR LF occurs anywhere. Errors are the system's
-// error texts.
+// say, and eol "\r\n" when CR LF occurs anywhere. A file longer than
+// kMaxNoteBytes is refused with too_large_text before any of it is read.
+// Other errors are the system's error texts.
 std::expected<FileContent, std::string> read_file(std::string_view path);
 
 // The bytes a save writes: every CR LF of text turned into LF, then, when eol

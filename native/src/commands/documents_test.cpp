@@ -35,6 +35,27 @@ using tavro::testing::ordinary_user;
 using tavro::testing::put;
 using tavro::testing::run_as;
 
+TEST(ReadFile, RefusesANoteOverTheLimitWithItsSize) {
+  TempDir dir;
+  struct Case {
+    uintmax_t size;
+    const char* error;
+  };
+  const Case cases[] = {
+      {kMaxNoteBytes + 1, "too large (17 MB; Tavro opens notes up to 16 MB)"},
+      {uintmax_t{200} * 1024 * 1024, "too large (200 MB; Tavro opens notes up to 16 MB)"},
+  };
+  for (const auto& c : cases) {
+    // Sparse: the file takes no room on disk, and a read of it would fill memory.
+    const auto path = dir.path() / "big.md";
+    std::ofstream(path) << "# big\n";
+    fs::resize_file(path, c.size);
+    const auto content = read_file(path.string());
+    ASSERT_FALSE(content.has_value());
+    EXPECT_EQ(content.error(), c.error);
+  }
+}
+
 TEST(ReadFile, Fixtures) {
   using namespace std::string_literals;
   struct Case {

@@ -7,7 +7,8 @@ namespace tavro::commands {
 namespace {
 
 constexpr shell::CommandRow kRows[] = {
-    {"read_file", read_file_command, false},
+    // A task: a big note read on the main thread would hold up every window.
+    {"read_file", read_file_command, true},
     {"save_file", save_file_command, false},
     {"create_file", create_file_command, false},
     {"create_dir", create_dir_command, false},
