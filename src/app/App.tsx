@@ -6,8 +6,10 @@ import { isMac } from "../common/platform";
 import { useReadable } from "../common/store";
 import type { FileTreeHandle } from "../common/types";
 import type { EditorHandle } from "../editor";
+import { baseName } from "../common/paths";
 import { ConfirmDialog } from "../workspace/ConfirmDialog";
 import { preloadEditor } from "../workspace/LazyEditor";
+import { OpeningNotice } from "../workspace/OpeningNotice";
 import { SettingsDialog } from "../workspace/SettingsDialog";
 import { UpdateToast } from "../workspace/UpdateToast";
 import { WelcomeScreen } from "../workspace/WelcomeScreen";
@@ -147,6 +149,7 @@ export function App({ backend }: AppProps) {
           onExport={exports.exportDocument}
         />
       )}
+      {state.opening !== null && <OpeningNotice name={baseName(state.opening)} />}
       {state.confirmRequest && (
         <ConfirmDialog
           message={state.confirmRequest.message}

@@ -39,6 +39,8 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     gate: null as ReturnType<typeof deferred> | null,
     failWrites: false,
     newNotes: 0,
+    /** What the window was opening each time it waited for a paint. */
+    painted: [] as Array<string | null>,
     /** Every document id the window has held. */
     ids: new Set<string>(),
     disk,
@@ -97,6 +99,7 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     treeHandle: () => ({ newNote: () => h.newNotes++, newFolder: () => undefined }),
     addRecent: (path) => h.recents.push(path),
     openFolder: async (path) => void h.calls.push(`openFolder ${path}`),
+    painted: async () => void h.painted.push(h.state.opening),
   };
   return {
     ...h,
@@ -157,12 +160,27 @@ describe("opening and saving", () => {
     const before = w.h.state;
     await expect(flows.openFile(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
     await expect(flows.openTab(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
-    expect(w.h.state).toBe(before);
+    // Marked as opening meanwhile, and then as before.
+    expect(w.h.state).toEqual(before);
     expect(w.recents).toEqual(["/n/a.md"]);
     expect(w.toasts).toEqual([
       "Could not open gone.md: No such file or directory (os error 2)",
       "Could not open gone.md: No such file or directory (os error 2)",
     ]);
+  });
+
+  test.each([
+    ["openFile", flows.openFile],
+    ["openTab", flows.openTab],
+  ])("%s marks the window as opening the note until it is painted", async (_name, open) => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    const opening = open(w.ctx, "/n/a.md");
+    expect(w.h.state.opening).toBe("/n/a.md");
+    await opening;
+    expect(w.h.painted).toEqual(["/n/a.md"]);
+    expect(w.h.state.opening).toBeNull();
+    await expect(open(w.ctx, "/n/gone.md")).rejects.toMatch("os error 2");
+    expect(w.h.state.opening).toBeNull();
   });
 
   test("an untitled save proposes Untitled.md and renames the tab", async () => {

@@ -52,6 +52,8 @@ export interface FlowContext {
   treeHandle(): FileTreeHandle | null;
   addRecent(path: string, name: string, isFile: boolean): void;
   openFolder(path: string): Promise<void>;
+  /** Resolves once the window has painted its last change and handled the input that came meanwhile. */
+  painted(): Promise<void>;
 }
 
 const activeDoc = (ctx: FlowContext) => {
@@ -77,11 +79,33 @@ async function told<T>(ctx: FlowContext, step: string, name: string, work: Promi
 const loadToOpen = (ctx: FlowContext, path: string) =>
   told(ctx, "open", baseName(path), loadDocument(ctx, path));
 
+/**
+ * Runs `work`, which reads the note at `path` and shows it, with the window
+ * marked as opening it: it shows so and takes no key until the note is
+ * painted, so that no key meant for the note lands anywhere meanwhile.
+ */
+export async function whileOpening<T>(
+  ctx: Pick<FlowContext, "update" | "painted">,
+  path: string,
+  work: () => Promise<T>,
+): Promise<T> {
+  ctx.update((s) => ({ ...s, opening: path }));
+  try {
+    const done = await work();
+    await ctx.painted();
+    return done;
+  } finally {
+    ctx.update((s) => (s.opening === path ? { ...s, opening: null } : s));
+  }
+}
+
 /** Makes the file the window's single document. */
 export async function openFile(ctx: FlowContext, path: string): Promise<void> {
-  const doc = await loadToOpen(ctx, path);
-  ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: path }));
-  ctx.addRecent(path, doc.name, true);
+  await whileOpening(ctx, path, async () => {
+    const doc = await loadToOpen(ctx, path);
+    ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: path }));
+    ctx.addRecent(path, doc.name, true);
+  });
 }
 
 /** Activates the file's tab, opening it as a new last tab when it is not open. */
@@ -90,13 +114,15 @@ export async function openTab(ctx: FlowContext, path: string): Promise<void> {
     ctx.update((s) => ({ ...s, activePath: path }));
     return;
   }
-  const doc = await loadToOpen(ctx, path);
-  // A second open of the same path may have finished first: keep its tab.
-  ctx.update((s) => ({
-    ...s,
-    docs: s.docs.some((d) => d.path === path) ? s.docs : [...s.docs, doc],
-    activePath: path,
-  }));
+  await whileOpening(ctx, path, async () => {
+    const doc = await loadToOpen(ctx, path);
+    // A second open of the same path may have finished first: keep its tab.
+    ctx.update((s) => ({
+      ...s,
+      docs: s.docs.some((d) => d.path === path) ? s.docs : [...s.docs, doc],
+      activePath: path,
+    }));
+  });
 }
 
 export function newUntitled(ctx: FlowContext): void {

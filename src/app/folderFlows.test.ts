@@ -143,7 +143,7 @@ describe("opening a folder", () => {
     const w = project();
     let seen: [string | undefined, number] | null = null;
     w.h.painted = async () => {
-      seen = [w.h.state.root?.path, w.h.state.docs.length];
+      seen ??= [w.h.state.root?.path, w.h.state.docs.length];
     };
     await flows.openFolder(w.ctx, "/p");
     expect(seen).toEqual(["/p", 0]);
@@ -232,6 +232,32 @@ describe("opening a folder", () => {
     const w = project();
     await flows.openDropped(w.ctx, paths);
     expect(w.h.calls[0] ?? null).toBe(call);
+  });
+});
+
+describe("a project folder that disappears", () => {
+  test("empties the tree and says so once, keeps the notes and their edits, and shows the folder again when it returns", async () => {
+    const w = project();
+    await flows.openFolder(w.ctx, "/p");
+    await settle();
+    w.edit("/p/box/in.md", "in, edited\n");
+    const kept = new Map(w.h.disk);
+    for (const path of [...w.h.disk.keys()]) w.h.disk.delete(path);
+    await flows.refreshTree(w.ctx);
+    await flows.refreshTree(w.ctx);
+    expect(w.visible()).toEqual(["/p"]);
+    expect(w.h.state.rootGone).toBe(true);
+    expect(w.h.toasts).toEqual([flows.folderGoneMessage("/p")]);
+    expect(w.h.toasts[0]).toBe(
+      "The folder p is gone (/p). Its open notes stay open: Save As keeps them elsewhere.",
+    );
+    expect(w.h.state.docs.map((d) => [d.path, d.text])).toEqual([["/p/box/in.md", "in, edited\n"]]);
+
+    for (const [path, text] of kept) w.h.disk.set(path, text);
+    await flows.refreshTree(w.ctx);
+    expect(w.visible()).toContain("/p/box/in.md");
+    expect(w.h.state.rootGone).toBe(false);
+    expect(w.h.toasts).toHaveLength(1);
   });
 });
 

@@ -22,6 +22,7 @@ import {
 import type { OpenDocument } from "../common/types";
 import { opensAsFile } from "./features/opening/steps";
 import { readNote } from "./readNote";
+import { whileOpening } from "./flows";
 import type { WindowState } from "./state";
 
 /** What the folder flows ask of the backend. */
@@ -62,7 +63,7 @@ export interface FolderContext {
 /** Opens the folder as the window's project, with its first note shown. */
 export async function openFolder(ctx: FolderContext, path: string): Promise<void> {
   const tree = await told(ctx, "open", baseName(path), ctx.bridge.readDirTree(path));
-  ctx.update((s) => ({ ...s, root: tree }));
+  ctx.update((s) => ({ ...s, root: tree, rootGone: false }));
   // The tree is shown before the first note is loaded: mounting its editor
   // takes long enough to hold back the tree's frame on a big folder.
   await ctx.painted();
@@ -70,8 +71,10 @@ export async function openFolder(ctx: FolderContext, path: string): Promise<void
   if (ctx.state().root?.path !== tree.path) return;
   const first = firstMarkdownFile(tree);
   if (first) {
-    const doc = await told(ctx, "open", first.name, ctx.loadDocument(first.path));
-    ctx.update((s) => ({ ...s, docs: [doc], activePath: doc.path }));
+    await whileOpening(ctx, first.path, async () => {
+      const doc = await told(ctx, "open", first.name, ctx.loadDocument(first.path));
+      ctx.update((s) => ({ ...s, docs: [doc], activePath: doc.path }));
+    });
   } else {
     ctx.update((s) => ({ ...s, docs: [], activePath: null }));
   }
@@ -135,7 +138,16 @@ export async function openDropped(ctx: FolderContext, paths: readonly string[]):
   if (isAbsolutePath(path)) await openPath(ctx, path);
 }
 
-/** Reads the project's tree again; a failure keeps the old one. */
+/** What the window tells when its project's folder can no longer be read. */
+export function folderGoneMessage(path: string): string {
+  return `The folder ${baseName(path)} is gone (${path}). Its open notes stay open: Save As keeps them elsewhere.`;
+}
+
+/**
+ * Reads the project's tree again. A folder that can no longer be read
+ * (deleted or moved away) shows an empty tree and is told once; its open
+ * notes and their edits stay. A later reload that reads it shows it again.
+ */
 export async function refreshTree(ctx: FolderContext): Promise<void> {
   const root = ctx.state().root;
   if (!root) return;
@@ -143,10 +155,16 @@ export async function refreshTree(ctx: FolderContext): Promise<void> {
   try {
     tree = await ctx.bridge.readDirTree(root.path);
   } catch {
+    const s = ctx.state();
+    if (s.root?.path !== root.path || s.rootGone) return;
+    ctx.update((s) =>
+      s.root?.path === root.path ? { ...s, root: { ...s.root, children: [] }, rootGone: true } : s,
+    );
+    ctx.showToast(folderGoneMessage(root.path));
     return;
   }
   // A folder closed or replaced meanwhile is not brought back.
-  ctx.update((s) => (s.root?.path === root.path ? { ...s, root: tree } : s));
+  ctx.update((s) => (s.root?.path === root.path ? { ...s, root: tree, rootGone: false } : s));
 }
 
 /** Moves open documents, the active path and recent entries along with a renamed item. */

@@ -4,21 +4,9 @@
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { recordToasts, toasts } from "./toasts";
 import { freshHome, Session } from "./webdriver";
 import { keys, typeText, waitForWindow, windowIds } from "./xdo";
-
-// Records every toast the window shows, in order, as `window.__toasts`.
-export const recordToasts = (session: Session) =>
-  session.execute(`
-    window.__toasts = [];
-    let shown = null;
-    const note = () => {
-      const box = document.querySelector('.update-toast.notice');
-      if (box !== shown && box) window.__toasts.push(box.textContent);
-      shown = box;
-    };
-    new MutationObserver(note).observe(document.body, { subtree: true, childList: true });`);
-export const toasts = (session: Session) => session.execute<string[]>("return window.__toasts;");
 
 describe("a note whose folder was removed from outside", () => {
   let session: Session;

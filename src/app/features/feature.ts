@@ -40,3 +40,20 @@ export const feature = <T extends Feature>(parts: T): T => parts;
 export function run(flow: Promise<unknown> | void): void {
   flow?.catch((error: unknown) => console.error(error));
 }
+
+/**
+ * Resolves once the window has painted its last change and the input that
+ * arrived meanwhile was handled (soon, when it paints nothing: a hidden
+ * window gets no frames).
+ */
+export function painted(): Promise<void> {
+  return new Promise((resolve) => {
+    const late = setTimeout(resolve, 300);
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        clearTimeout(late);
+        setTimeout(resolve, 0);
+      }),
+    );
+  });
+}

@@ -5,7 +5,7 @@ import { createStore } from "../../../common/store";
 import type { DocumentChange, DocumentCounts, EditorMode } from "../../../editor";
 import * as flows from "../../flows";
 import type { LiveText } from "../../liveText";
-import { run, feature, type FeatureEnv } from "../feature";
+import { run, feature, painted, type FeatureEnv } from "../feature";
 
 export interface DocumentsState {
   /** In tab order; a path occurs at most once. */
@@ -14,6 +14,8 @@ export interface DocumentsState {
   mode: EditorMode;
   /** Paths whose write is pending, with the number of writes pending for each. */
   savingPaths: ReadonlyMap<string, number>;
+  /** The note being read to be opened, until it is shown; the window takes no key meanwhile. */
+  opening: string | null;
 }
 
 export const initialDocumentsState: DocumentsState = {
@@ -21,6 +23,7 @@ export const initialDocumentsState: DocumentsState = {
   activePath: null,
   mode: "rendered",
   savingPaths: new Map<string, number>(),
+  opening: null,
 };
 
 /** What the document flows take from the window's other features. */
@@ -44,6 +47,7 @@ export function createDocuments(env: FeatureEnv, live: LiveText, deps: Documents
     treeHandle: env.tree,
     addRecent: deps.addRecent,
     openFolder: deps.openFolder,
+    painted,
   };
   // Changes with every key press, so it lives apart from the window's state:
   // only the view that shows it renders again.

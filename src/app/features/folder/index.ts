@@ -4,14 +4,16 @@
 import type { OpenDocument } from "../../../common/types";
 import type { RecentProject, TreeNode } from "../../../common/wire";
 import * as flows from "../../folderFlows";
-import { feature, run, type FeatureEnv } from "../feature";
+import { feature, painted, run, type FeatureEnv } from "../feature";
 
 export interface FolderState {
   recents: RecentProject[];
   root: TreeNode | null;
+  /** The project's folder can no longer be read (deleted or moved away): its tree shows empty. */
+  rootGone: boolean;
 }
 
-export const initialFolderState: FolderState = { recents: [], root: null };
+export const initialFolderState: FolderState = { recents: [], root: null, rootGone: false };
 
 /** The document flows the folder flows hand over to. */
 export interface FolderDeps {
@@ -30,18 +32,7 @@ export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
     loadDocument: (path) => deps().loadDocument(path),
     openFile: (path) => deps().openFile(path),
     openTab: (path) => deps().openTab(path),
-    // The frame after the next one starts once the next one is on screen.
-    painted: () =>
-      new Promise((resolve) => {
-        // A hidden window gets no frames; it does not wait for them.
-        const late = setTimeout(resolve, 300);
-        requestAnimationFrame(() =>
-          requestAnimationFrame(() => {
-            clearTimeout(late);
-            resolve();
-          }),
-        );
-      }),
+    painted,
     now: () => Date.now(),
     timers: {
       set: (runLater, ms) => setTimeout(runLater, ms),

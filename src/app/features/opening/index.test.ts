@@ -1,6 +1,6 @@
 // A window's start: the start-up query, `window_ready` once "open-paths" is
 // held, and the report of its documents, against a recording backend.
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 import type { Backend } from "../../../backend";
 import { demoBackend } from "../../../backend/demo";
 import { createWindow } from "../index";
@@ -115,7 +115,8 @@ describe("the start-up query and the report", () => {
     read.resolve();
     await flush();
     expect(h.win.store.get().docs.map((d) => d.path)).toEqual([path]);
-    expect(h.win.store.get().startupOpen).toBeNull();
+    // The open ends once the note is painted.
+    await vi.waitFor(() => expect(h.win.store.get().startupOpen).toBeNull());
     // The report stands as it was: nothing new is sent.
     expect(h.calls.filter((c) => c.startsWith("report"))).toHaveLength(1);
     h.stop();

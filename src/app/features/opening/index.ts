@@ -2,6 +2,7 @@
 // the paths the native side hands it, and what it tells the native side
 // about itself (its folder and saved documents, which it also watches) so
 // that such paths find the right window.
+import { parentDir } from "../../../common/paths";
 import { isEmptyWindow } from "../../state";
 import { openQuery } from "../documents/steps";
 import {
@@ -32,8 +33,6 @@ export interface OpeningDeps {
   pickFolder(): void;
   showSettings(): void;
 }
-
-const reportKey = (report: WindowReport) => JSON.stringify(report);
 
 export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
   let queryApplied = false;
@@ -92,12 +91,22 @@ export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
       }
       // Sent at mount and whenever the folder or the set of saved documents
       // changes; editing and switching tabs change neither.
+      // While the folder is gone, the folder that held it is watched for its
+      // return (a change there reloads the tree, which then reads it again).
       const stop = env.watch(
-        (s) => reportKey(windowReport(s.root?.path ?? null, s.docs, s.startupOpen)),
+        (s) =>
+          JSON.stringify([
+            windowReport(s.root?.path ?? null, s.docs, s.startupOpen),
+            s.root !== null && s.rootGone,
+          ]),
         (key) => {
-          const { root, docs } = JSON.parse(key) as WindowReport;
+          const [{ root, docs }, gone] = JSON.parse(key) as [WindowReport, boolean];
           env.backend.reportWindowDocs(root, docs).catch(() => undefined);
-          env.backend.setWatch(root, docs).catch(() => undefined);
+          const watching =
+            gone && root !== null
+              ? env.backend.setWatch(null, [...docs, parentDir(root)])
+              : env.backend.setWatch(root, docs);
+          watching.catch(() => undefined);
         },
       );
       return () => {
