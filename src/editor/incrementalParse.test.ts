@@ -6,14 +6,15 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { Tree } from "@lezer/common";
-import { describe, expect, test } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { markdownDocument } from "../test/fixtures/markdownDocument";
 import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { seededRandom } from "../test/random";
 import { markdownExtension } from "./extensions";
 
 function treeOf(state: EditorState): Tree {
-  const tree = ensureSyntaxTree(state, state.doc.length, 60_000);
+  // No time limit: a loaded machine only makes the parse take longer.
+  const tree = ensureSyntaxTree(state, state.doc.length, Infinity);
   if (!tree) throw new Error("the note was not parsed");
   return tree;
 }
@@ -32,7 +33,10 @@ function subtrees(tree: Tree, into = new Set<Tree>()): Set<Tree> {
   return into;
 }
 
-describe("parsing after an edit", () => {
+// These tests wait for nothing and count what they hold; their time is a
+// fixed amount of work, which a loaded machine spreads over any number of
+// seconds. So they have no time limit.
+describe("parsing after an edit", { timeout: 0 }, () => {
   test("gives the tree a fresh parse gives, over a random walk of edits", () => {
     const random = seededRandom(11);
     const inserts = [
@@ -72,7 +76,21 @@ describe("parsing after an edit", () => {
       const fresh = EditorState.create({ doc: state.doc, extensions: markdownExtension });
       expect(shape(treeOf(state)), `step ${step}`).toBe(shape(treeOf(fresh)));
     }
-  }, 60_000);
+  });
+
+  // The parser works to a time limit at each change and finishes later. On
+  // a loaded machine it stops early, and the rest of the tree is then built
+  // by a later pass that cannot reuse what the edit left: hundreds of nodes,
+  // for a reason that is not the key press. With the clock held still during
+  // a change, the parse finishes as it does on an idle machine, at any load.
+  function typed(state: EditorState, at: number): EditorState {
+    const clock = vi.spyOn(Date, "now").mockReturnValue(Date.now());
+    try {
+      return state.update({ changes: { from: at, insert: "a" } }).state;
+    } finally {
+      clock.mockRestore();
+    }
+  }
 
   test("builds anew only the part near a key press in a 20,000-line note", () => {
     const text = markdownDocument(1 << 20, 20_000).text;
@@ -80,7 +98,7 @@ describe("parsing after an edit", () => {
     const at = text.indexOf("\nthe ", text.length >> 1) + 3;
     for (let key = 0; key < 6; key++) {
       const before = subtrees(treeOf(state));
-      state = state.update({ changes: { from: at + key, insert: "a" } }).state;
+      state = typed(state, at + key);
       const rebuilt = [...subtrees(treeOf(state))].filter((t) => !before.has(t));
       // Once the tree has been through a few edits, a key press rebuilds a
       // few nodes per level near it (about 25 here); taking every block
