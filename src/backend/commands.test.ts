@@ -4,9 +4,9 @@ import { expect, test } from "vitest";
 import { commandNames } from "./commands";
 
 // The native command table is joined from each subsystem's rows, written
-// `{"name", handler, runs_as_task}`; test sources are left out.
+// `{"name", handler, shell::RunsOn::…}`; test sources are left out.
 const nativeSources = resolve(__dirname, "../../native/src");
-const row = /\{\s*"([a-z][a-z0-9_]*)"\s*,\s*[A-Za-z_][\w:]*\s*,\s*(?:true|false)\s*\}/g;
+const row = /\{\s*"([a-z][a-z0-9_]*)"\s*,\s*[A-Za-z_][\w:]*\s*,\s*(?:shell::)?RunsOn::\w+\s*\}/g;
 
 function nativeCommandNames(): string[] {
   const files = readdirSync(nativeSources, { recursive: true, encoding: "utf8" }).filter(

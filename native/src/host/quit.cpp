@@ -7,7 +7,7 @@
 #include "host/records.h"
 #include "platform/process.h"
 #include "platform/relaunch.h"
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::host {
 

@@ -1,6 +1,6 @@
 #include "host/records.h"
 
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::host {
 

@@ -8,10 +8,10 @@ namespace tavro::host {
 namespace {
 
 constexpr shell::CommandRow kRows[] = {
-    {"open_new_window", open_new_window_command, false},
-    {"window_ready", window_ready_command, false},
-    {"report_window_docs", report_window_docs_command, false},
-    {"cancel_quit", cancel_quit_command, false},
+    {"open_new_window", open_new_window_command, shell::RunsOn::Caller},
+    {"window_ready", window_ready_command, shell::RunsOn::Caller},
+    {"report_window_docs", report_window_docs_command, shell::RunsOn::Caller},
+    {"cancel_quit", cancel_quit_command, shell::RunsOn::Caller},
 };
 
 }  // namespace

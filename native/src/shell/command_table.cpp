@@ -30,7 +30,7 @@ bool dispatch_from(std::span<const CommandRow> table, AppHandle& app, Request& r
     }
   }
   if (!row) return false;
-  if (!row->runs_as_task) {
+  if (row->runs_on == RunsOn::Caller) {
     run_guarded(row->handler, app, request);
     return true;
   }

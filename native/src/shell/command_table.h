@@ -13,10 +13,15 @@ namespace tavro::shell {
 // responder.
 using CommandHandler = void (*)(AppHandle& app, Request& request);
 
+// Where a command's handler runs: on the thread the request arrived on (the
+// main thread, for the page's requests), or handed to the task pool, for a
+// command that may block on the disk, the network or another program.
+enum class RunsOn { Caller, TaskPool };
+
 struct CommandRow {
   std::string_view name;
   CommandHandler handler;
-  bool runs_as_task;  // handed to the task pool instead of run on the caller's thread
+  RunsOn runs_on;
 };
 
 // Selects the row whose name is exactly the request's command, runs it and

@@ -45,7 +45,7 @@ void answers_then_throws(AppHandle&, Request& request) {
 
 TEST(CommandTable, NamesMatchExactly) {
   FakeApp app;
-  const CommandRow table[] = {{"read_file", answers_its_thread, false}};
+  const CommandRow table[] = {{"read_file", answers_its_thread, RunsOn::Caller}};
   for (const char* name : {"Read_File", "read_file ", " read_file", "READ_FILE", "", "open_file",
                            "read_fil", "read_filex"}) {
     SCOPED_TRACE(name);
@@ -60,7 +60,8 @@ TEST(CommandTable, NamesMatchExactly) {
 
 TEST(CommandTable, TasksRunOnThePoolAndAnswerWhenTheyEnd) {
   FakeApp app;
-  const CommandRow table[] = {{"task", answers_its_thread, true}, {"task_throws", throws, true}};
+  const CommandRow table[] = {{"task", answers_its_thread, RunsOn::TaskPool},
+                              {"task_throws", throws, RunsOn::TaskPool}};
   const auto task = call(app, "task", table);
   const auto failing = call(app, "task_throws", table);
   EXPECT_TRUE(task.handled);
@@ -76,9 +77,9 @@ TEST(CommandTable, TasksRunOnThePoolAndAnswerWhenTheyEnd) {
 
 TEST(CommandTable, WhatAHandlerThrowsBecomesItsOneAnswer) {
   FakeApp app;
-  const CommandRow table[] = {{"throws", throws, false},
-                              {"throws_a_number", throws_a_number, false},
-                              {"answers_then_throws", answers_then_throws, false}};
+  const CommandRow table[] = {{"throws", throws, RunsOn::Caller},
+                              {"throws_a_number", throws_a_number, RunsOn::Caller},
+                              {"answers_then_throws", answers_then_throws, RunsOn::Caller}};
   const auto a = call(app, "throws", table);
   const auto b = call(app, "throws_a_number", table);
   const auto c = call(app, "answers_then_throws", table);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::shell {
 

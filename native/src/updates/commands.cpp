@@ -4,7 +4,7 @@
 
 #include "host/quit.h"
 #include "host/records.h"
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 #include "updates/claim.h"
 
 namespace tavro::updates {

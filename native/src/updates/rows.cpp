@@ -6,10 +6,10 @@ namespace tavro::updates {
 namespace {
 
 constexpr shell::CommandRow kRows[] = {
-    {"claim_update_check", claim_update_check_command, false},
+    {"claim_update_check", claim_update_check_command, shell::RunsOn::Caller},
     // The check and the download take network time: a task of the pool.
-    {"download_update", download_update_command, true},
-    {"restart_for_update", restart_for_update_command, false},
+    {"download_update", download_update_command, shell::RunsOn::TaskPool},
+    {"restart_for_update", restart_for_update_command, shell::RunsOn::Caller},
 };
 
 }  // namespace

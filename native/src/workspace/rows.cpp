@@ -8,11 +8,11 @@ namespace tavro::workspace {
 namespace {
 
 constexpr shell::CommandRow kRows[] = {
-    {"read_dir_tree", read_dir_tree_command, false},
-    {"count_markdown", count_markdown_command, false},
-    {"load_recents", load_recents_command, false},
-    {"save_recents", save_recents_command, false},
-    {"set_watch", set_watch_command, false},
+    {"read_dir_tree", read_dir_tree_command, shell::RunsOn::Caller},
+    {"count_markdown", count_markdown_command, shell::RunsOn::Caller},
+    {"load_recents", load_recents_command, shell::RunsOn::Caller},
+    {"save_recents", save_recents_command, shell::RunsOn::Caller},
+    {"set_watch", set_watch_command, shell::RunsOn::Caller},
 };
 
 }  // namespace

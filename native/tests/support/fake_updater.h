@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::testing {
 

@@ -39,6 +39,10 @@ class CommandChannel {
   const Dispatch dispatch_;
 };
 
+// A new random key for a process's channel: 32 bytes, in hex, that no page
+// but the program's own can know.
+std::string new_channel_key();
+
 // Sends an event to the window's page: the name and the payload's JSON text
 // travel as arguments of a fixed function body, so no script is ever
 // assembled from text that a file name could contain.

@@ -2,9 +2,9 @@
 // application and its event loop, and the windows it keeps by label. The
 // concepts it is built from each have a file of their own: a window with its
 // web view (window), the app scheme (app_scheme), the command channel
-// (command_channel), navigation (navigation) and automation (automation).
+// (command_channel), navigation (navigation), automation (automation), the
+// theme (theme) and the windows' icon (window_icon).
 #include <gtk/gtk.h>
-#include <sodium.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -21,13 +21,14 @@
 #include "shell/gtk/automation.h"
 #include "shell/gtk/command_channel.h"
 #include "shell/gtk/downloads.h"
-#include "shell/gtk/glib_holders.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/printing.h"
 #include "shell/gtk/scripted_dialogs.h"
 #include "shell/gtk/shell_ops.h"
+#include "shell/gtk/theme.h"
 #include "shell/gtk/window.h"
+#include "shell/gtk/window_icon.h"
 #include "shell/invoke_gate.h"
 #include "shell/page_script.h"
 #include "shell/task_pool.h"
@@ -36,42 +37,23 @@
 namespace tavro::shell {
 namespace {
 
-std::string random_key() {
-  if (sodium_init() < 0) platform::fatal("libsodium failed to start");
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char hex[sizeof bytes * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-  return hex;
-}
-
-// Makes the embedded icon the default of every window; without a usable
-// icon the windows simply have none.
-void load_default_icon(const std::string& png) {
-  if (png.empty()) return;
-  const auto loader = adopt(gdk_pixbuf_loader_new());
-  GError* error = nullptr;
-  if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
-                              &error) &&
-      gdk_pixbuf_loader_close(loader.get(), &error)) {
-    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get()))
-      gtk_window_set_default_icon(icon);
-  } else {
-    g_clear_error(&error);
-    gdk_pixbuf_loader_close(loader.get(), nullptr);
-  }
-}
+// Workers for the commands that run as tasks. Each holds its worker until it
+// ends, and the longest wait on the network or on another program (an
+// update's check and download, xdg-mime); four let those run at once and
+// still leave a worker for a settings save, which a window's call waits on.
+// The tasks are few and short-lived otherwise, so more would sit idle.
+constexpr unsigned kTaskWorkers = 4;
 
 class GtkApp final : public Application, public AppHandle {
  public:
   GtkApp(Builder&& builder, Context context)
       : builder_(std::move(builder)),
         context_(std::move(context)),
-        pool_(4),
+        pool_(kTaskWorkers),
         automation_(context_.automation),
         dialogs_(context_.dialog_script.empty() ? native_dialog_ui()
                                                 : scripted_dialog_ui(context_.dialog_script)),
-        channel_(random_key(), main_,
+        channel_(new_channel_key(), main_,
                  [this](AppWindow& w, Request& request) { dispatch(w, request); }),
         view_for_session_([this] { return automation_view(); }) {}
 
@@ -89,9 +71,7 @@ class GtkApp final : public Application, public AppHandle {
       if (!ok) return ok;
     }
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
-    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                 &system_prefers_dark_, nullptr);
-    prefers_dark_ = system_prefers_dark_;
+    theme_.read_desktop();
     web_context_ = webkit_web_context_get_default();
     register_app_scheme(web_context_, context_);
     handle_downloads(web_context_);
@@ -162,19 +142,7 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   void set_theme(const std::string& /*label*/, Theme theme) override {
-    // GTK 3 has one dark preference for the whole application; every window
-    // is given the same theme, so setting it once serves each of them.
-    main_.run([&] {
-      const gboolean dark = theme == Theme::Dark    ? TRUE
-                            : theme == Theme::Light ? FALSE
-                                                    : system_prefers_dark_;
-      // Setting the preference reloads the whole theme, even to the value
-      // it already has, which costs the main loop tens of milliseconds (at
-      // start-up, while the first page loads): it is set only when it changes.
-      if (dark == prefers_dark_) return;
-      prefers_dark_ = dark;
-      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
-    });
+    main_.run([&] { theme_.apply(theme); });
   }
 
   void set_zoom(const std::string& label, double zoom) override {
@@ -401,9 +369,8 @@ class GtkApp final : public Application, public AppHandle {
   CommandChannel channel_;
   const std::function<WebKitWebView*()> view_for_session_;
   WebKitWebContext* web_context_ = nullptr;
-  gboolean system_prefers_dark_ = FALSE;
-  gboolean prefers_dark_ = FALSE;
-  bool developer_tools_ = false;  // the preference in force: the desktop's, then the last set
+  ThemePreference theme_;
+  bool developer_tools_ = false;  // whether new windows get the web inspector, as last set
   Menu menu_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   RunEventHandler on_run_event_;

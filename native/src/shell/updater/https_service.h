@@ -4,7 +4,7 @@
 // with the configured key, installation by renaming over the executable.
 #include <memory>
 
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::shell::updater {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "shell/shell.h"
-#include "shell/updater/service.h"
+#include "shell/updater.h"
 
 namespace tavro::shell::updater {
 

@@ -2,7 +2,9 @@
 // The shell's updater service: finds a newer release in the release
 // manifest, downloads its package, checks the package's signature and
 // installs it. The endpoint and the public key are fixed when the program is
-// built; nothing a page sends chooses an address, a key or a file.
+// built; nothing a page sends chooses an address, a key or a file. This is
+// its interface, which the shell's context carries; the implementation over
+// HTTPS and the page's updater operations are the library in shell/updater.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
