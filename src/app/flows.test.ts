@@ -34,6 +34,8 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
     toasts: [] as string[],
     recents: [] as string[],
     picks: [] as Array<string | null>,
+    /** The folder each open chooser was asked to start in. */
+    startedIn: [] as Array<string | null | undefined>,
     savePath: null as string | null,
     /** When set, the next write waits for it. */
     gate: null as ReturnType<typeof deferred> | null,
@@ -71,10 +73,12 @@ function harness(files: Record<string, DiskFile> = {}, options: { native?: boole
       const old = disk.get(path);
       disk.set(path, { ...old, text: eol === "\r\n" ? text.replace(/\n/g, "\r\n") : text });
     },
-    async pickFile() {
+    async pickFile(folder) {
+      h.startedIn.push(folder);
       return h.picks.shift() ?? null;
     },
-    async pickFolder() {
+    async pickFolder(folder) {
+      h.startedIn.push(folder);
       return h.picks.shift() ?? null;
     },
     async pickSavePath(suggestion) {
@@ -304,7 +308,8 @@ describe("opening and saving", () => {
     expect(w.calls).toEqual(["readFile /n/ro.md"]);
     w.h.savePath = "/n/copy.md";
     await flows.saveActiveAs(w.ctx);
-    expect(w.calls).toContain("pickSavePath ro.md");
+    // Proposed under its own name, in its own folder.
+    expect(w.calls).toContain("pickSavePath /n/ro.md");
     expect(w.disk.get("/n/copy.md")?.text).toBe("r\n");
     expect(w.disk.get("/n/ro.md")?.text).toBe("r\n");
     expect(w.active()).toMatchObject({ path: "/n/copy.md", name: "copy.md", writable: false });
@@ -561,4 +566,49 @@ test("a flow applies its answer to the list current when it arrives", async () =
   await tick();
   expect(w.doc("/n/a.md")?.text).toBe("a2");
   expect(w.tabs()).toEqual(["/n/a.md", "/n/b.md"]);
+});
+
+describe("where the choosers start", () => {
+  const note = (path: string, untitled = false): OpenDocument =>
+    ({ path, name: path.split("/").pop()!, untitled }) as OpenDocument;
+  test.each([
+    {
+      what: "the project folder",
+      root: "/p",
+      docs: [note("/q/a.md")],
+      active: "/q/a.md",
+      folder: "/p",
+    },
+    {
+      what: "the shown note's folder",
+      root: null,
+      docs: [note("/q/a.md")],
+      active: "/q/a.md",
+      folder: "/q",
+    },
+    {
+      what: "none for an untitled note",
+      root: null,
+      docs: [note("Untitled.md", true)],
+      active: "Untitled.md",
+      folder: null,
+    },
+    { what: "none in an empty window", root: null, docs: [], active: null, folder: null },
+  ])("$what", ({ root, docs, active, folder }) => {
+    const state = {
+      root: root === null ? null : { path: root, name: "p", dir: true },
+      docs,
+      activePath: active,
+      mode: "rendered",
+    } as Parameters<typeof flows.chooserFolder>[0];
+    expect(flows.chooserFolder(state)).toBe(folder);
+  });
+
+  test("Open and Open Folder start in the shown note's folder", async () => {
+    const w = harness({ "/n/a.md": { text: "a\n" } });
+    await flows.openFile(w.ctx, "/n/a.md");
+    await flows.handleOpen(w.ctx);
+    await flows.handleOpenFolder(w.ctx);
+    expect(w.h.startedIn).toEqual(["/n", "/n"]);
+  });
 });

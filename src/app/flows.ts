@@ -19,7 +19,7 @@ import {
   toLF,
   untitledDocument,
 } from "./features/documents/steps";
-import { baseName } from "../common/paths";
+import { baseName, joinPath, parentDir } from "../common/paths";
 import { readNote } from "./readNote";
 import {
   activeDocOf,
@@ -55,6 +55,22 @@ export interface FlowContext {
   /** Resolves once the window has painted its last change and handled the input that came meanwhile. */
   painted(): Promise<void>;
 }
+
+/**
+ * Where a file chooser starts: the project's folder, else the shown note's
+ * folder, else null (the chooser's own default, the home folder).
+ */
+export function chooserFolder(state: StateSnapshot): string | null {
+  if (state.root) return state.root.path;
+  const doc = activeDocOf(state.docs, state.activePath);
+  return doc && !doc.untitled ? parentDir(doc.path) : null;
+}
+
+/** A save chooser's proposal: the name inside the chooser's starting folder. */
+const proposedPath = (ctx: FlowContext, name: string) => {
+  const folder = chooserFolder(ctx.state());
+  return folder === null ? name : joinPath(folder, name);
+};
 
 const activeDoc = (ctx: FlowContext) => {
   const { docs, activePath } = ctx.state();
@@ -209,7 +225,7 @@ export async function saveActive(ctx: FlowContext): Promise<void> {
   const doc = activeDoc(ctx);
   if (!doc || !doc.writable) return;
   if (doc.untitled) {
-    const path = await ctx.bridge.pickSavePath(doc.name);
+    const path = await ctx.bridge.pickSavePath(proposedPath(ctx, doc.name));
     if (path) await saveTo(ctx, doc, path);
     return;
   }
@@ -235,7 +251,9 @@ async function reloadDocument(ctx: FlowContext, doc: OpenDocument): Promise<void
 export async function saveActiveAs(ctx: FlowContext): Promise<void> {
   const doc = activeDoc(ctx);
   if (!doc) return;
-  const path = await ctx.bridge.pickSavePath(doc.untitled ? doc.name : baseName(doc.path));
+  const path = await ctx.bridge.pickSavePath(
+    proposedPath(ctx, doc.untitled ? doc.name : baseName(doc.path)),
+  );
   if (path) await saveTo(ctx, doc, path);
 }
 
@@ -258,7 +276,7 @@ export function handleNewFolder(ctx: FlowContext): void {
 
 /** The action "open": a window that already shows something opens a new window. */
 export async function handleOpen(ctx: FlowContext): Promise<void> {
-  const path = await ctx.bridge.pickFile();
+  const path = await ctx.bridge.pickFile(chooserFolder(ctx.state()));
   if (!path) return;
   if (ctx.isNative() && !isEmptyWindow(ctx.state()))
     await ctx.bridge.openNewWindow(openQuery(path));
@@ -267,7 +285,7 @@ export async function handleOpen(ctx: FlowContext): Promise<void> {
 
 /** The action "open_folder". */
 export async function handleOpenFolder(ctx: FlowContext): Promise<void> {
-  const path = await ctx.bridge.pickFolder();
+  const path = await ctx.bridge.pickFolder(chooserFolder(ctx.state()));
   if (!path) return;
   if (ctx.isNative() && !isEmptyWindow(ctx.state()))
     await ctx.bridge.openNewWindow(folderQuery(path));

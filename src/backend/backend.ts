@@ -59,7 +59,6 @@ export interface Backend {
   restartForUpdate(): Promise<void>;
   defaultAppStatus(): Promise<DefaultAppStatus>;
   makeDefaultApp(): Promise<void>;
-  exportPdf(path: string): Promise<void>;
 
   // events sent to this window; each resolves once it is held
   /** The menu's actions for this window, by their action id. */
@@ -75,8 +74,11 @@ export interface Backend {
   /** Asks to close the window; its close request then runs the `interceptClose` handler. */
   closeWindow(): Promise<void>;
   setWindowTitle(title: string): Promise<void>;
-  /** Opens the print dialog for the page, which prints with its print rules. */
-  printPage(): Promise<void>;
+  /**
+   * Opens the print dialog for the page, which prints with its print rules;
+   * printing to a file proposes "<name>.pdf" and the document's title is `name`.
+   */
+  printPage(name: string): Promise<void>;
   /**
    * Holds every close request of the window and asks `handler`: true destroys
    * the window, false (or a handler that fails) keeps it. Once the window is
@@ -86,20 +88,17 @@ export interface Backend {
   /** Makes the elements that carry `dragRegionAttribute` move the window. */
   enableDragRegions(): Promise<Unsubscribe>;
 
-  // the file choosers: the chosen path, or null when cancelled
-  pickFile(): Promise<string | null>;
-  pickFolder(): Promise<string | null>;
+  // the file choosers: the chosen path, or null when cancelled; each starts
+  // in the folder given (`defaultPath`'s folder for a save, proposing its
+  // name), else in the home folder
+  pickFile(folder?: string | null): Promise<string | null>;
+  pickFolder(folder?: string | null): Promise<string | null>;
   pickSavePath(defaultPath: string, filter?: DialogFilter): Promise<string | null>;
 }
 
 export const markdownFilter: DialogFilter = Object.freeze({
   name: "Markdown",
   extensions: Object.freeze(["md", "markdown", "mdown", "txt"]) as string[],
-});
-
-export const pdfFilter: DialogFilter = Object.freeze({
-  name: "PDF",
-  extensions: Object.freeze(["pdf"]) as string[],
 });
 
 export const noop = (): void => undefined;

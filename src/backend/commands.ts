@@ -24,7 +24,6 @@ export const commandNames = [
   "restart_for_update",
   "default_app_status",
   "make_default_app",
-  "export_pdf",
 ] as const;
 
 export type CommandName = (typeof commandNames)[number];

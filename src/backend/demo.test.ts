@@ -141,6 +141,5 @@ describe("in a plain browser", () => {
     expect(await backend.claimUpdateCheck()).toBe(false);
     expect(await backend.defaultAppStatus()).toEqual({ method: "none", isDefault: null });
     await expect(backend.closeWindow()).resolves.toBeUndefined();
-    await expect(backend.exportPdf("/n/a.md")).rejects.toBeTypeOf("string");
   });
 });

@@ -86,7 +86,6 @@ export const demoBackend: Backend = {
   restartForUpdate: nothing,
   defaultAppStatus: async () => ({ method: "none", isDefault: null }),
   makeDefaultApp: nothing,
-  exportPdf: () => Promise.reject("the desktop shell is not available"),
 
   listenMenu: held,
   listenFsChanged: held,

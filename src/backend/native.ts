@@ -81,7 +81,6 @@ export const nativeBackend: Backend = {
   restartForUpdate: () => call("restart_for_update"),
   defaultAppStatus: () => invoke<DefaultAppStatus>("default_app_status"),
   makeDefaultApp: () => call("make_default_app"),
-  exportPdf: (path) => call("export_pdf", { path }),
 
   listenMenu: (handler) => subscribe("menu", handler),
   listenFsChanged: (handler) => subscribe("fs-changed", handler),
@@ -99,9 +98,13 @@ export const nativeBackend: Backend = {
     await (await shellWindow()).setTitle(title);
   },
   // The web view here drops the page's own window.print(); the shell runs
-  // the same print dialog for the window.
-  async printPage() {
-    await (await shellWindow()).print();
+  // the same print dialog for the window. The printed document takes its
+  // title from the page's until the printing is over.
+  async printPage(name) {
+    const shown = document.title;
+    document.title = name;
+    window.addEventListener("afterprint", () => (document.title = shown), { once: true });
+    await (await shellWindow()).print(name);
   },
   async interceptClose(handler) {
     const win = await shellWindow();
@@ -129,13 +132,15 @@ export const nativeBackend: Backend = {
     return attachDragRegions(document, dragRegionAttribute);
   },
 
-  async pickFile() {
+  async pickFile(folder) {
     const { open } = await dialogs();
-    return chosenPath(await open({ directory: false, filters: [markdownFilter] }));
+    return chosenPath(
+      await open({ directory: false, filters: [markdownFilter], defaultPath: folder ?? undefined }),
+    );
   },
-  async pickFolder() {
+  async pickFolder(folder) {
     const { open } = await dialogs();
-    return chosenPath(await open({ directory: true }));
+    return chosenPath(await open({ directory: true, defaultPath: folder ?? undefined }));
   },
   async pickSavePath(defaultPath, filter = markdownFilter) {
     const { save } = await dialogs();

@@ -5,6 +5,8 @@ import { invoke } from "./commands";
 
 export interface OpenOptions {
   directory: boolean;
+  /** The folder the chooser starts in; the home folder without one. */
+  defaultPath?: string;
   filters?: DialogFilter[];
 }
 
@@ -16,6 +18,7 @@ export interface SaveOptions {
 export const open = (options: OpenOptions) =>
   invoke<string | null>("shell:dialog_open", {
     directory: options.directory,
+    defaultPath: options.defaultPath ?? null,
     filters: options.filters ?? [],
   });
 

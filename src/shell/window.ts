@@ -17,8 +17,8 @@ export const startDragging = () => invoke<void>("shell:window_start_dragging");
 
 export const toggleMaximize = () => invoke<void>("shell:window_toggle_maximize");
 
-/** Opens the print dialog for the page; answers at once. */
-export const print = () => invoke<void>("shell:window_print");
+/** Opens the print dialog for the page, proposing "<name>.pdf" for a file; answers at once. */
+export const print = (name: string) => invoke<void>("shell:window_print", { name });
 
 /** While subscribed, the close button raises this instead of closing. */
 export function onCloseRequested(handler: () => void): Promise<Unlisten> {

@@ -1,13 +1,12 @@
 // The program as a new user tries it on a Linux desktop: the update check of
 // a build without an update address, the right-click menu and the developer
-// tools, the file choosers' starting folder, files dropped on a window, the
-// PDF export's proposed file and the text column in a narrow editor.
+// tools, and the file choosers' starting folder.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { freshHome, Session } from "./webdriver";
-import { keys, waitForWindow } from "./xdo";
+import { choosePath, keys, typeText, waitForWindow } from "./xdo";
 
 let session: Session | undefined;
 afterEach(async () => {
@@ -72,5 +71,44 @@ describe("on a Linux desktop", () => {
     await s.waitFor(`!(${inspectorOpen})`, 20000);
     chooseLastItem();
     expect(await s.execute<number>("return innerHeight;")).toBe(fullHeight);
+  });
+
+  // The folder chooser starts in a real folder (the home folder in an empty
+  // window), where a typed path and Return choose the folder.
+  it("Open Folder… chooses a typed folder path with Return", async () => {
+    const home = homeWithNote();
+    session = await Session.start([], home.env);
+    const s = session;
+    const win = await waitForWindow("^Tavro$");
+    await s.waitFor("!!document.querySelector('.welcome')");
+    // Typed as a user does: the location entry, the folder's path, Return.
+    keys(win, "ctrl+shift+o");
+    const chooser = await waitForWindow("^Open Folder$");
+    keys(chooser, "ctrl+l");
+    typeText(chooser, home.project);
+    keys(chooser, "Return");
+    await s.waitFor(
+      "[...document.querySelectorAll('.tree-label')].some((l) => l.textContent === 'plan.md')",
+      20000,
+    );
+  });
+
+  // Save As starts in the note's folder and proposes its name: a bare name
+  // typed there saves beside the note.
+  it("Save As… starts in the note's folder", async () => {
+    const home = homeWithNote();
+    session = await Session.start([home.note], home.env);
+    const s = session;
+    const win = await waitForWindow("^plan.md — Tavro$");
+    await s.waitForEditorFocus();
+    await choosePath({
+      open: () => keys(win, "ctrl+shift+s"),
+      title: "Save As",
+      path: "copy",
+      field: "name",
+      chosen: () => s.seen("document.title === 'copy.md — Tavro'", 10000),
+    });
+    expect(existsSync(join(home.project, "copy.md"))).toBe(true);
+    expect(readFileSync(join(home.project, "copy.md"), "utf8")).toBe("# Plan\n\nSome text.\n");
   });
 });

@@ -1,7 +1,8 @@
 // The exports on the real program, started from the File menu's Export
 // submenu: the HTML file lands in the download folder without replacing an
 // earlier one, the fragment reaches the system clipboard, and PDF… opens
-// the print dialog, whose "Print to File" prints the note.
+// the print dialog, whose "Print to File" prints the note to "<name>.pdf" in
+// the download folder, titled with the note's name.
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -55,7 +56,8 @@ describe("exports on the real program", () => {
     // what is tried here, not the file chooser.
     const script = join(home, "dialogs");
     writeFileSync(script, JSON.stringify(path) + "\n");
-    // Print to File writes "output.pdf" in the program's working folder.
+    // Started in the home folder: Print to File must not write to the
+    // program's working folder.
     session = await Session.start([`--dialog-script=${script}`], fresh.env, home);
     win = await waitForWindow("^Tavro$");
     await session.waitFor("!!document.querySelector('.welcome')");
@@ -114,7 +116,7 @@ describe("exports on the real program", () => {
     expect(targets).not.toContain("text/html");
   });
 
-  it("PDF… opens the print dialog, and printing to a file prints the note", async () => {
+  it("PDF… opens the print dialog, and printing to a file prints the note as <name>.pdf in the download folder", async () => {
     // A cancelled dialog lets its print operation go; the next one still opens.
     keys(await openPrintDialog(win), "Escape");
     await waitFor(() => windowIds("^Print$").length === 0, "the cancelled dialog to close");
@@ -137,7 +139,7 @@ describe("exports on the real program", () => {
       await within(() => windowIds("^Print$").length === 0, 3000);
     }
     console.log(`print dialog: ${shot}`);
-    const pdf = join(home, "output.pdf");
+    const pdf = join(home, "Downloads", `${note}.pdf`);
     // Complete once the file ends with its end-of-file mark.
     await waitFor(
       () => existsSync(pdf) && readFileSync(pdf, "latin1").trimEnd().endsWith("%%EOF"),
@@ -148,6 +150,9 @@ describe("exports on the real program", () => {
     expect(printed).toContain("Export check");
     expect(printed).toContain("Some words here.");
     expect(printed).not.toContain("Export ▾");
+    expect(existsSync(join(home, "output.pdf"))).toBe(false);
+    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+    expect(info).toMatch(new RegExp(`^Title: +${note.replace(/[$()]/g, "\\$&")}$`, "m"));
     execFileSync("pdftoppm", ["-png", "-r", "50", "-f", "1", "-l", "1", pdf, keptPath("printed")]);
     console.log(`printed page: ${keptPath("printed-1.png")}`);
   });

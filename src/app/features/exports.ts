@@ -2,9 +2,6 @@
 // HTML file handed to the web view as a download, or as an HTML fragment on
 // the clipboard. Everything happens on the page; the web view's own print
 // dialog, download handling and clipboard take it from there.
-import { pdfFilter } from "../../backend/backend";
-import { baseName } from "../../common/paths";
-import { isMac } from "../../common/platform";
 import type { ExportKind } from "../../common/types";
 import { exportName, renderMermaidBlocks, standaloneHtml } from "../../render/exportHtml";
 import { markdownToHtml } from "../../render/markdownToHtml";
@@ -34,11 +31,7 @@ export function copyText(text: string): void {
   navigator.clipboard?.writeText(text).catch(() => undefined);
 }
 
-export interface ExportsDeps {
-  showToast(text: string, ms?: number): void;
-}
-
-export function createExports(env: FeatureEnv, deps: ExportsDeps) {
+export function createExports(env: FeatureEnv) {
   async function exportDocument(kind: ExportKind): Promise<void> {
     const state = env.state();
     const doc = activeDocOf(state.docs, state.activePath);
@@ -52,20 +45,8 @@ export function createExports(env: FeatureEnv, deps: ExportsDeps) {
     if (kind === "html")
       return downloadText(`${name}.html`, standaloneHtml(name, html), "text/html");
 
-    if (env.backend.native && isMac) {
-      const path = await env.backend.pickSavePath(`${name}.pdf`, pdfFilter);
-      if (path === null) return;
-      await fillPrintRoot(html);
-      try {
-        await env.backend.exportPdf(path);
-        deps.showToast(`Exported ${baseName(path)}`, 3000);
-      } catch (error) {
-        deps.showToast(`Could not export the PDF: ${String(error)}`);
-      }
-      return;
-    }
     await fillPrintRoot(html);
-    await env.backend.printPage();
+    await env.backend.printPage(name);
   }
 
   return feature({

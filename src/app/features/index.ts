@@ -86,7 +86,7 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     pickFolder: documents.openFolder,
     showSettings: settings.showDialog,
   });
-  const exports = createExports(env, { showToast: frame.showToast });
+  const exports = createExports(env);
   // In this order the native events are subscribed to: "menu" (below), then
   // "settings-changed", "fs-changed", "open-paths" and the close request.
   const updates = createUpdates(env);

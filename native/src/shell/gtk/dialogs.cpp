@@ -121,12 +121,12 @@ void native_choose(GtkWindow* parent, const DialogRequest& request, DialogUi::Ch
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   add_filters(chooser, request.filters);
+  // A real folder, never the chooser's "Recent" view, where a typed path
+  // and Return choose nothing.
+  gtk_file_chooser_set_current_folder(chooser, start_folder(request).c_str());
   if (save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     const std::filesystem::path suggested(request.default_path);
-    std::error_code ec;
-    if (suggested.has_parent_path() && std::filesystem::is_directory(suggested.parent_path(), ec))
-      gtk_file_chooser_set_current_folder(chooser, suggested.parent_path().c_str());
     if (!suggested.filename().empty())
       gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
   }
@@ -182,8 +182,10 @@ std::optional<DialogRequest> read_dialog_request(std::string_view op, const Json
   request.filters = std::move(*filters);
   if (op == "dialog_open") {
     auto directory = optional_arg<bool>(args, "directory", false);
-    if (!directory) return std::nullopt;
+    auto folder = optional_arg<std::string>(args, "defaultPath", {});
+    if (!directory || !folder) return std::nullopt;
     request.kind = *directory ? DialogKind::OpenFolder : DialogKind::OpenFile;
+    request.default_path = std::move(*folder);
     return request;
   }
   if (op == "dialog_save") {
@@ -194,6 +196,14 @@ std::optional<DialogRequest> read_dialog_request(std::string_view op, const Json
     return request;
   }
   return std::nullopt;
+}
+
+std::string start_folder(const DialogRequest& request) {
+  std::filesystem::path folder(request.default_path);
+  if (request.kind == DialogKind::Save) folder = folder.parent_path();
+  std::error_code ec;
+  if (folder.is_absolute() && std::filesystem::is_directory(folder, ec)) return folder.string();
+  return g_get_home_dir();
 }
 
 std::string extension_pattern(std::string_view extension) {

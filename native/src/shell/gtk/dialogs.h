@@ -25,10 +25,17 @@ enum class DialogKind { OpenFile, OpenFolder, Save };
 struct DialogRequest {
   DialogKind kind = DialogKind::OpenFile;
   std::vector<FileFilter> filters;
-  std::string default_path;  // save only: a path, a bare name or empty
+  // Open: the folder to start in. Save: a path, a bare name or empty. The
+  // chooser starts in that folder (a save's parent folder) when it is one,
+  // else in the home folder.
+  std::string default_path;
 };
 
-// Reads the arguments of "dialog_open" ({directory, filters}) or
+// The folder a chooser starts in: `default_path` itself (open) or its parent
+// (save) when that is a folder, else the home folder.
+std::string start_folder(const DialogRequest& request);
+
+// Reads the arguments of "dialog_open" ({directory, defaultPath, filters}) or
 // "dialog_save" ({defaultPath, filters}); none when they are malformed.
 std::optional<DialogRequest> read_dialog_request(std::string_view op, const Json& args);
 

@@ -40,6 +40,10 @@ TEST(Dialogs, ReadsThePagesRequest) {
        DialogKind::OpenFile, "", 1},
       {"dialog_open", R"({"directory":true,"filters":[]})", true, DialogKind::OpenFolder, "", 0},
       {"dialog_open", "{}", true, DialogKind::OpenFile, "", 0},
+      {"dialog_open", R"({"directory":true,"defaultPath":"/n"})", true, DialogKind::OpenFolder,
+       "/n", 0},
+      {"dialog_open", R"({"defaultPath":null})", true, DialogKind::OpenFile, "", 0},
+      {"dialog_open", R"({"defaultPath":3})", false, {}, "", 0},
       {"dialog_save", R"({"defaultPath":"/n/Untitled.md","filters":null})", true, DialogKind::Save,
        "/n/Untitled.md", 0},
       {"dialog_save", R"({"defaultPath":null})", true, DialogKind::Save, "", 0},
@@ -62,6 +66,29 @@ TEST(Dialogs, ReadsThePagesRequest) {
     EXPECT_EQ(r->default_path, c.default_path) << c.args;
     EXPECT_EQ(r->filters.size(), c.filters) << c.args;
   }
+}
+
+TEST(Dialogs, AChooserStartsInTheFolderGivenElseTheHomeFolder) {
+  TempDir dir;
+  std::ofstream(dir / "note.md") << "x";
+  const std::string folder = dir.path().string();
+  const std::string home = g_get_home_dir();
+  const struct {
+    DialogKind kind;
+    std::string path;
+    std::string start;
+  } cases[] = {
+      {DialogKind::OpenFolder, folder, folder},
+      {DialogKind::OpenFile, folder, folder},
+      {DialogKind::Save, folder + "/plan.md", folder},
+      {DialogKind::OpenFile, "", home},
+      {DialogKind::OpenFolder, folder + "/missing", home},
+      {DialogKind::OpenFile, folder + "/note.md", home},  // a file, not a folder
+      {DialogKind::OpenFolder, "relative/folder", home},
+      {DialogKind::Save, "Untitled.md", home},
+      {DialogKind::Save, folder + "/missing/plan.md", home},
+  };
+  for (const auto& c : cases) EXPECT_EQ(start_folder({c.kind, {}, c.path}), c.start) << c.path;
 }
 
 TEST(Dialogs, TheMarkdownFilterMatchesItsExtensionsInAnyCase) {
@@ -324,6 +351,21 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
          gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_CANCEL);
        },
        "transient yes modal yes\nfilter Markdown\nanswer null\n"},
+      {"open a folder, starting in the folder given",
+       DialogRequest{DialogKind::OpenFolder, {}, folder},
+       [](int fd, GtkWindow*, const std::string& f) {
+         auto* c = wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);
+         say(fd, wait_until([&] {
+               gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(c));
+               const bool there = current && f == current;
+               g_free(current);
+               return there;
+             })
+                     ? "in the folder"
+                     : "elsewhere");
+         gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_CANCEL);
+       },
+       "in the folder\nanswer null\n"},
       {"open, window closed meanwhile", open_file,
        [](int, GtkWindow* parent, const std::string&) {
          wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);

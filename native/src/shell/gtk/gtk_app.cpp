@@ -283,10 +283,10 @@ class GtkApp final : public Application, public AppHandle {
         .toggle_maximize = [&] { toggle_maximize(w); },
         // Answered first: the dialog runs until the user closes it.
         .print =
-            [this, label = w.label] {
-              post_to_main([this, label] {
+            [this, label = w.label](const std::string& name) {
+              post_to_main([this, label, name] {
                 if (auto it = windows_.find(label); it != windows_.end())
-                  print_page(it->second->view, it->second->window);
+                  print_page(it->second->view, it->second->window, name);
               });
             },
         .dialog =

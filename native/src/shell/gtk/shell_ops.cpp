@@ -48,8 +48,13 @@ void run_shell_op(const ShellOps& ops, Request& request) {
     ops.toggle_maximize();
     r.resolve(nullptr);
   } else if (op == "window_print") {
+    const Json* name = arg(request, "name");
+    if (name && !name->is_null() && !name->is_string()) {
+      r.reject("invalid args for " + request.command);
+      return;
+    }
     r.resolve(nullptr);
-    ops.print();
+    ops.print(name && name->is_string() ? name->get<std::string>() : std::string());
   } else if (op == "dialog_open" || op == "dialog_save") {
     auto dialog = read_dialog_request(op, request.args);
     if (!dialog) {

@@ -18,8 +18,9 @@ struct ShellOps {
   std::function<void(const std::string& title)> set_title;
   std::function<void()> start_dragging;
   std::function<void()> toggle_maximize;
-  // Opens the print dialog for the window's page.
-  std::function<void()> print;
+  // Opens the print dialog for the window's page; a printed file is proposed
+  // under the name given (empty: the dialog's own proposal).
+  std::function<void(const std::string& name)> print;
   // Shows a file chooser; the responder is answered when the user responds.
   std::function<void(DialogRequest, Responder)> dialog;
 };

@@ -26,7 +26,7 @@ Run run(const std::string& command, Json args) {
       .set_title = [&](const std::string& t) { log.push_back("title " + t); },
       .start_dragging = [&] { log.push_back("drag"); },
       .toggle_maximize = [&] { log.push_back("maximize"); },
-      .print = [&] { log.push_back("print"); },
+      .print = [&](const std::string& name) { log.push_back("print " + name); },
       .dialog =
           [&](DialogRequest d, Responder r) {
             log.push_back("dialog " + std::to_string(static_cast<int>(d.kind)) + " " +
@@ -64,7 +64,9 @@ TEST(ShellOps, RunsTheNamedOperationAndAnswersIt) {
        {"error invalid args for shell:window_set_title"}},
       {"shell:window_start_dragging", "{}", {"drag", "ok null"}},
       {"shell:window_toggle_maximize", "{}", {"maximize", "ok null"}},
-      {"shell:window_print", "{}", {"ok null", "print"}},
+      {"shell:window_print", "{}", {"ok null", "print "}},
+      {"shell:window_print", R"({"name":"plan"})", {"ok null", "print plan"}},
+      {"shell:window_print", R"({"name":3})", {"error invalid args for shell:window_print"}},
       {"shell:dialog_open", R"({"directory":true})", {"dialog 1 ", R"(ok "/chosen.md")"}},
       {"shell:dialog_save",
        R"({"defaultPath":"/n/Untitled.md","filters":[]})",
