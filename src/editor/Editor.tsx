@@ -170,9 +170,15 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
 const ignoreCounts = () => undefined;
 
 // A document that opens takes the keyboard, so typing goes into it; done on
-// the next frame, outside the update that shows the document.
+// the next frame, outside the update that shows the document. What took the
+// keyboard before that frame keeps it: on a busy machine the frame can come
+// late, after the user has opened, say, the file tree's name box, which
+// would otherwise lose its typing and commit the name it held.
 function focusSoon(view: EditorView, current: { current: EditorView | null }) {
+  const before = document.activeElement;
   requestAnimationFrame(() => {
-    if (current.current === view) view.focus();
+    const now = document.activeElement;
+    const moved = now !== before && now !== null && now !== document.body;
+    if (current.current === view && !moved) view.focus();
   });
 }

@@ -5,6 +5,13 @@ import { afterEach, describe, expect, it } from "vitest";
 import { openPage, type PageUnderTest } from "./browser";
 import { installScriptedShell } from "./scriptedShell";
 
+declare global {
+  interface Window {
+    /** Runs the frames a test held back, and stops holding them. */
+    __releaseFrames(): void;
+  }
+}
+
 let current: PageUnderTest | undefined;
 afterEach(async () => {
   await current?.close();
@@ -217,6 +224,35 @@ describe("the file tree of a project", () => {
       cmd: "create_dir",
       args: { path: "/p/notes/New Folder" },
     });
+  });
+
+  it("a note whose first frame comes after a name box opened keeps the box's keyboard", async () => {
+    const page = await openProject();
+    // The page's frames are held, as on a busy machine, from the click that
+    // opens a note until its name box is open.
+    await page.evaluate(() => {
+      const held: FrameRequestCallback[] = [];
+      const real = window.requestAnimationFrame;
+      window.requestAnimationFrame = (run) => held.push(run);
+      window.__releaseFrames = () => {
+        window.requestAnimationFrame = real;
+        for (const run of held.splice(0)) run(performance.now());
+      };
+    });
+    const at = await centre(page, "top.md");
+    await page.mouse.click(at.x, at.y);
+    await expect.poll(() => page.locator(".tab.active").textContent()).toContain("top.md");
+    await page.mouse.click(at.x, at.y, { button: "right" });
+    const rename = (await page.getByRole("menuitem", { name: "Rename" }).boundingBox())!;
+    await page.mouse.click(rename.x + 5, rename.y + 5);
+    const boxFocused = () =>
+      page.evaluate(() => document.activeElement?.classList.contains("tree-input"));
+    await expect.poll(boxFocused).toBe(true);
+    await page.evaluate(() => window.__releaseFrames());
+    expect(await boxFocused()).toBe(true);
+    await page.keyboard.type("moved");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => renames(page)).toEqual([{ from: "/p/top.md", to: "/p/moved.md" }]);
   });
 
   it("renames from the context menu with the stem selected; a taken name shows the native text", async () => {

@@ -2,7 +2,7 @@
 // chooser, worked on in the file tree, followed as it changes on disk, and
 // found again in the recent projects after a restart.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -166,7 +166,11 @@ describe("a folder as a project on the real program", () => {
 
     await session.execute("document.querySelector('.cm-content').focus();");
     typeText(win, "typed ");
-    await session.waitFor("document.title === '• plan.md — Tavro'");
+    // Every key has reached the note before the file changes again: the
+    // program may take the disk's report before keys still queued for it.
+    await session.waitFor(
+      "document.title === '• plan.md — Tavro' && document.querySelector('.cm-content').textContent.includes('typed')",
+    );
     writeFileSync(join(project, "archive", "plan.md"), "# Plan\n\nagain from outside\n");
     await session.waitFor(
       "document.querySelector('.status-left')?.textContent === 'Changed on disk — Ctrl+S to resolve'",
@@ -174,6 +178,30 @@ describe("a folder as a project on the real program", () => {
     expect(
       await session.execute("return document.querySelector('.cm-content').textContent;"),
     ).toContain("typed");
+  });
+
+  it("an open name box turned from a note's into a folder's, or back, shows the new name", async () => {
+    const press = (key: string) => execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+    const box = (name: string, selected: string) =>
+      `(() => { const e = document.activeElement; return e?.classList.contains('tree-input') && e.value === ${JSON.stringify(name)} && e.value.slice(e.selectionStart, e.selectionEnd) === ${JSON.stringify(selected)}; })()`;
+    // With the open note in "archive", the keys create there.
+    press("ctrl+n");
+    await session.waitFor(box("Untitled.md", "Untitled"));
+    press("ctrl+shift+n");
+    await session.waitFor(box("New Folder", "New Folder"));
+    press("Return");
+    await session.waitFor(`!!${rowSelector("New Folder")}`);
+    expect(statSync(join(project, "archive", "New Folder")).isDirectory()).toBe(true);
+
+    await rightClick("archive");
+    await menuItem("New Folder");
+    await session.waitFor(box("New Folder", "New Folder"));
+    press("ctrl+n");
+    await session.waitFor(box("Untitled.md", "Untitled"));
+    press("Return");
+    await session.waitFor("document.title === 'Untitled.md — Tavro'");
+    expect(existsSync(join(project, "archive", "Untitled.md"))).toBe(true);
+    expect(existsSync(join(project, "archive", "New Folder.md"))).toBe(false);
   });
 
   it("shows the project window in light and dark", async () => {
