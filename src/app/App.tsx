@@ -125,28 +125,36 @@ export function App({ backend }: AppProps) {
       ) : (
         <WorkspaceLayout
           root={state.root}
-          docs={state.docs}
-          activePath={state.activePath}
-          activeDoc={activeDoc}
-          dirtyPaths={dirtyPaths}
-          mode={state.mode}
-          textWidth={state.settings.textWidth}
-          onTextWidth={(textWidth) => settings.updateSettings({ textWidth })}
-          saveStatus={saveStatusOf(activeDoc, state.savingPaths, dirtyPaths)}
-          counts={documents.counts}
-          sidebarCollapsed={state.sidebarCollapsed}
-          onToggleSidebar={frame.toggleSidebar}
-          onSelectTab={documents.selectTab}
-          onCloseTab={documents.closeTab}
-          onSelectTreeFile={documents.openTreeFile}
-          sidebarRef={treeRef}
-          sidebarActions={folder.treeActions}
-          editorRef={editorRef}
-          onChange={documents.changed}
-          onCounts={documents.showCounts}
-          onSave={() => dispatchAction("save")}
-          onToggleMode={documents.setMode}
-          onExport={exports.exportDocument}
+          document={{
+            active: activeDoc,
+            mode: state.mode,
+            onToggleMode: documents.setMode,
+            editorRef,
+            onChange: documents.changed,
+            onCounts: documents.showCounts,
+            onSave: () => dispatchAction("save"),
+          }}
+          tabs={{
+            docs: state.docs,
+            activePath: state.activePath,
+            dirtyPaths,
+            onSelect: documents.selectTab,
+            onClose: documents.closeTab,
+          }}
+          sidebar={{
+            collapsed: state.sidebarCollapsed,
+            onToggle: frame.toggleSidebar,
+            onSelectFile: documents.openTreeFile,
+            ref: treeRef,
+            actions: folder.treeActions,
+          }}
+          status={{
+            saveStatus: saveStatusOf(activeDoc, state.savingPaths, dirtyPaths),
+            counts: documents.counts,
+            textWidth: state.settings.textWidth,
+            onTextWidth: (textWidth) => settings.updateSettings({ textWidth }),
+            onExport: exports.exportDocument,
+          }}
         />
       )}
       {state.opening !== null && <OpeningNotice name={baseName(state.opening)} />}

@@ -19,34 +19,57 @@ import { TrafficLights } from "./TrafficLights";
 import { ViewModeToggle } from "./ViewModeToggle";
 import "./views.css";
 
-export interface WorkspaceLayoutProps {
-  root: TreeNode | null;
-  docs: readonly OpenDocument[];
-  activePath: string | null;
-  activeDoc: OpenDocument | null;
-  dirtyPaths: ReadonlySet<string>;
+/** The shown document and the editor that holds it. */
+export interface LayoutDocument {
+  /** The shown document, or null (the empty text shows instead). */
+  active: OpenDocument | null;
   mode: EditorMode;
-  textWidth: TextWidth;
-  onTextWidth: (value: TextWidth) => void;
-  saveStatus: SaveStatus;
-  /** The shown document's counts, which change with every key press. */
-  counts: Readable<DocumentCounts>;
-  sidebarCollapsed: boolean;
-  onToggleSidebar: () => void;
-  onSelectTab: (path: string) => void;
-  onCloseTab: (path: string) => void;
-  /** A click on a file of the tree. */
-  onSelectTreeFile: (path: string) => void;
-  /** Holds the tree's handle while the sidebar is shown. */
-  sidebarRef: Ref<FileTreeHandle>;
-  sidebarActions: TreeActions;
+  onToggleMode: (mode: EditorMode) => void;
   editorRef: Ref<EditorHandle>;
   /** A change of the open document `id`, as the editor reports it. */
   onChange: (id: string, change: DocumentChange) => void;
   onCounts: (counts: DocumentCounts) => void;
   onSave: () => void;
-  onToggleMode: (mode: EditorMode) => void;
+}
+
+/** The tab strip of a project window. */
+export interface LayoutTabs {
+  docs: readonly OpenDocument[];
+  /** The active document's path, which the tree selects too. */
+  activePath: string | null;
+  dirtyPaths: ReadonlySet<string>;
+  onSelect: (path: string) => void;
+  onClose: (path: string) => void;
+}
+
+/** The file tree of a project window. */
+export interface LayoutSidebar {
+  collapsed: boolean;
+  onToggle: () => void;
+  /** A click on a file of the tree. */
+  onSelectFile: (path: string) => void;
+  /** Holds the tree's handle while the sidebar is shown. */
+  ref: Ref<FileTreeHandle>;
+  actions: TreeActions;
+}
+
+/** The status bar under the shown document. */
+export interface LayoutStatus {
+  saveStatus: SaveStatus;
+  /** The shown document's counts, which change with every key press. */
+  counts: Readable<DocumentCounts>;
+  textWidth: TextWidth;
+  onTextWidth: (value: TextWidth) => void;
   onExport: (kind: ExportKind) => void;
+}
+
+export interface WorkspaceLayoutProps {
+  /** The project folder's tree; null for a window of single files. */
+  root: TreeNode | null;
+  document: LayoutDocument;
+  tabs: LayoutTabs;
+  sidebar: LayoutSidebar;
+  status: LayoutStatus;
 }
 
 /** The status bar with the counts read from their store: only it renders again as they change. */
@@ -65,20 +88,27 @@ const SidebarButton = ({ title, onClick }: { title: string; onClick: () => void 
 );
 
 /** The window of a folder project or of a single file: tabs or title, editor, status bar. */
-export function WorkspaceLayout(props: WorkspaceLayoutProps) {
-  const { root, activeDoc, mode, textWidth } = props;
+export function WorkspaceLayout({
+  root,
+  document: shown,
+  tabs,
+  sidebar,
+  status,
+}: WorkspaceLayoutProps) {
+  const { active: activeDoc, mode } = shown;
+  const { textWidth } = status;
   const editorArea = activeDoc ? (
     <div className="editor-scroll" data-width={textWidth}>
       <Editor
-        ref={props.editorRef}
+        ref={shown.editorRef}
         docKey={activeDoc.id}
         value={activeDoc.text}
         saved={activeDoc.saved}
         mode={mode}
         editable={activeDoc.writable}
-        onChange={(change) => props.onChange(activeDoc.id, change)}
-        onCounts={props.onCounts}
-        onSave={props.onSave}
+        onChange={(change) => shown.onChange(activeDoc.id, change)}
+        onCounts={shown.onCounts}
+        onSave={shown.onSave}
       />
     </div>
   ) : (
@@ -86,15 +116,15 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
   );
   const statusBar = activeDoc && (
     <CountedStatusBar
-      counts={props.counts}
-      status={props.saveStatus}
+      counts={status.counts}
+      status={status.saveStatus}
       mode={mode}
       textWidth={textWidth}
-      onTextWidth={props.onTextWidth}
-      onExport={props.onExport}
+      onTextWidth={status.onTextWidth}
+      onExport={status.onExport}
     />
   );
-  const modeToggle = <ViewModeToggle mode={mode} onChange={props.onToggleMode} />;
+  const modeToggle = <ViewModeToggle mode={mode} onChange={shown.onToggleMode} />;
 
   if (!root) {
     return (
@@ -115,34 +145,34 @@ export function WorkspaceLayout(props: WorkspaceLayoutProps) {
   return (
     <div className="window">
       <div className="editor-layout">
-        {!props.sidebarCollapsed && (
+        {!sidebar.collapsed && (
           <FileTree
-            ref={props.sidebarRef}
+            ref={sidebar.ref}
             root={root}
-            selectedPath={props.activePath}
-            onSelect={props.onSelectTreeFile}
-            actions={props.sidebarActions}
+            selectedPath={tabs.activePath}
+            onSelect={sidebar.onSelectFile}
+            actions={sidebar.actions}
             top={
               <div className="sidebar-top" {...dragRegion}>
                 <TrafficLights />
-                <SidebarButton title="Hide sidebar" onClick={props.onToggleSidebar} />
+                <SidebarButton title="Hide sidebar" onClick={sidebar.onToggle} />
               </div>
             }
           />
         )}
         <div className="main">
           <div className="tabs" {...dragRegion}>
-            {props.sidebarCollapsed && (
+            {sidebar.collapsed && (
               <div className="tabs-toggle">
-                <SidebarButton title="Show sidebar" onClick={props.onToggleSidebar} />
+                <SidebarButton title="Show sidebar" onClick={sidebar.onToggle} />
               </div>
             )}
             <TabStrip
-              docs={props.docs}
-              activePath={props.activePath}
-              dirtyPaths={props.dirtyPaths}
-              onSelect={props.onSelectTab}
-              onClose={props.onCloseTab}
+              docs={tabs.docs}
+              activePath={tabs.activePath}
+              dirtyPaths={tabs.dirtyPaths}
+              onSelect={tabs.onSelect}
+              onClose={tabs.onClose}
             />
             <div className="tabs-spacer" {...dragRegion} />
             <div className="tabs-toggle">{modeToggle}</div>

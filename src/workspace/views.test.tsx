@@ -3,6 +3,7 @@ import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { createStore } from "../common/store";
+import type { TreeNode } from "../common/wire";
 import { Editor } from "../editor";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { StatusBar, type StatusBarProps } from "./StatusBar";
@@ -351,38 +352,56 @@ describe("ConfirmDialog", () => {
 });
 
 describe("WorkspaceLayout", () => {
-  const layout = (change: Partial<WorkspaceLayoutProps>) => {
+  interface Change {
+    root?: TreeNode | null;
+    document?: Partial<WorkspaceLayoutProps["document"]>;
+    tabs?: Partial<WorkspaceLayoutProps["tabs"]>;
+    sidebar?: Partial<WorkspaceLayoutProps["sidebar"]>;
+    status?: Partial<WorkspaceLayoutProps["status"]>;
+  }
+  const layout = (change: Change) => {
     const props: WorkspaceLayoutProps = {
-      root: null,
-      docs: [],
-      activePath: null,
-      activeDoc: null,
-      dirtyPaths: new Set(),
-      mode: "rendered",
-      textWidth: "narrow",
-      onTextWidth: vi.fn(),
-      saveStatus: "saved",
-      counts: createStore({ words: 0, lines: 0 }),
-      sidebarCollapsed: false,
-      onToggleSidebar: vi.fn(),
-      onSelectTab: vi.fn(),
-      onCloseTab: vi.fn(),
-      onSelectTreeFile: vi.fn(),
-      sidebarRef: { current: null },
-      sidebarActions: {
-        onCreateFile: vi.fn(),
-        onCreateDir: vi.fn(),
-        onRename: vi.fn(),
-        onMove: vi.fn(),
-        onReveal: vi.fn(),
+      root: change.root ?? null,
+      document: {
+        active: null,
+        mode: "rendered",
+        onToggleMode: vi.fn(),
+        editorRef: { current: null },
+        onChange: vi.fn(),
+        onCounts: vi.fn(),
+        onSave: vi.fn(),
+        ...change.document,
       },
-      editorRef: { current: null },
-      onChange: vi.fn(),
-      onCounts: vi.fn(),
-      onSave: vi.fn(),
-      onToggleMode: vi.fn(),
-      onExport: vi.fn(),
-      ...change,
+      tabs: {
+        docs: [],
+        activePath: null,
+        dirtyPaths: new Set(),
+        onSelect: vi.fn(),
+        onClose: vi.fn(),
+        ...change.tabs,
+      },
+      sidebar: {
+        collapsed: false,
+        onToggle: vi.fn(),
+        onSelectFile: vi.fn(),
+        ref: { current: null },
+        actions: {
+          onCreateFile: vi.fn(),
+          onCreateDir: vi.fn(),
+          onRename: vi.fn(),
+          onMove: vi.fn(),
+          onReveal: vi.fn(),
+        },
+        ...change.sidebar,
+      },
+      status: {
+        saveStatus: "saved",
+        counts: createStore({ words: 0, lines: 0 }),
+        textWidth: "narrow",
+        onTextWidth: vi.fn(),
+        onExport: vi.fn(),
+        ...change.status,
+      },
     };
     return render(<WorkspaceLayout {...props} />);
   };
@@ -390,8 +409,8 @@ describe("WorkspaceLayout", () => {
   test("a project window without an active document: tabs, the empty text, no status bar", () => {
     const el = layout({
       root: { path: "/p", name: "p", dir: true, children: [] },
-      docs: [doc("/p/a.md")],
-      sidebarCollapsed: true,
+      tabs: { docs: [doc("/p/a.md")] },
+      sidebar: { collapsed: true },
     });
     expect($(el, ".tabs .tabstrip")).not.toBeNull();
     expect($(el, ".tabs-toggle .icon-btn")?.title).toBe("Show sidebar");
@@ -405,21 +424,25 @@ describe("WorkspaceLayout", () => {
   test("the sidebar holds the tree and its handle only while it is shown", () => {
     const sidebarRef = { current: null as FileTreeHandle | null };
     const root = { path: "/p", name: "p", dir: true, children: [] };
-    const shown = layout({ root, sidebarRef });
+    const shown = layout({ root, sidebar: { ref: sidebarRef } });
     expect($(shown, ".editor-layout > .sidebar > .sidebar-top .icon-btn")?.title).toBe(
       "Hide sidebar",
     );
     expect($(shown, ".sidebar-title")?.textContent).toBe("p");
     expect(sidebarRef.current).not.toBeNull();
     const hiddenRef = { current: null as FileTreeHandle | null };
-    const hidden = layout({ root, sidebarRef: hiddenRef, sidebarCollapsed: true });
+    const hidden = layout({ root, sidebar: { ref: hiddenRef, collapsed: true } });
     expect($(hidden, ".sidebar")).toBeNull();
     expect(hiddenRef.current).toBeNull();
   });
 
   test("a single-file window: title strip with the name and the mode switch, the editor, the status bar", () => {
     const a = doc("/p/a.md", { text: "hello" });
-    const el = layout({ docs: [a], activePath: a.path, activeDoc: a, textWidth: "full" });
+    const el = layout({
+      tabs: { docs: [a], activePath: a.path },
+      document: { active: a },
+      status: { textWidth: "full" },
+    });
     expect($(el, ".titlebar .titlebar-title")?.textContent).toBe("a.md");
     expect($(el, ".titlebar .toggle")).not.toBeNull();
     expect($(el, ".titlebar .traffic-lights")).not.toBeNull();
