@@ -36,14 +36,8 @@ PathSource path_source(std::vector<std::string> args) {
 }
 
 std::optional<std::string> next_path_argument(PathSource& source) {
-  while (source.skip > 0 && !source.args.empty()) {
-    source.args.erase(source.args.begin());
-    --source.skip;
-  }
-  source.skip = 0;
-  while (!source.args.empty()) {
-    std::string arg = std::move(source.args.front());
-    source.args.erase(source.args.begin());
+  while (source.next < source.args.size()) {
+    const std::string& arg = source.args[source.next++];
     if (arg.empty() || arg.front() == '-') continue;
     if (!platform::is_valid_utf8(arg)) continue;
     std::string path = arg.front() == '/' ? arg : (source.cwd / arg).string();

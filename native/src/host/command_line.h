@@ -22,10 +22,12 @@ struct CommandLine {
 
 CommandLine parse_command_line(std::vector<std::string> arguments);
 
+// Arguments read front to back in place: each is looked at once, so a
+// hand-over of a million arguments costs a million steps.
 struct PathSource {
   std::vector<std::string> args;  // program name first
-  size_t skip = 1;
-  std::filesystem::path cwd;  // empty when it could not be read
+  size_t next = 1;                // the next argument to look at
+  std::filesystem::path cwd;      // empty when it could not be read
 };
 
 PathSource path_source(std::vector<std::string> args);

@@ -198,12 +198,13 @@ void release_instance() {
   state = Held{};
 }
 
-std::optional<int> accept_peer(int listener) {
+std::expected<std::optional<int>, int> accept_peer(int listener) {
   for (;;) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return std::nullopt;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+      return std::unexpected(errno);
     }
     if (peer_is_this_user(fd)) return fd;
     ::close(fd);

@@ -69,7 +69,10 @@ void release_instance();
 // The running copy's side of one connection.
 // A connection waiting on the listener whose peer runs as this user, made
 // non-blocking; none when nothing waits. Other users' peers are closed.
-std::optional<int> accept_peer(int listener);
+// Fails with the errno that stopped it (EMFILE when the process is out of
+// files, ENFILE, ENOBUFS, ENOMEM…): the connection stays queued, and the
+// caller should pause before it tries again rather than spin on it.
+std::expected<std::optional<int>, int> accept_peer(int listener);
 
 enum class Inbox { More, Complete, Refused };
 // Reads what has arrived without blocking: More while the peer still sends,

@@ -6,12 +6,14 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -37,11 +39,19 @@ struct Received {
 struct Child {
   std::string lines;
   int status = -1;
+  size_t dispatched = 0;  // sources the main loop ran meanwhile
 };
+
+// Turns of the main loop that may run without a pause in between: a source
+// that stays ready (a listener that fails to accept and is watched again)
+// would turn it forever.
+constexpr size_t kBusyTurns = 100000;
 
 // Runs `body` in a child while this process's main loop keeps turning, as
 // the running copy's would; the child's exit status and its lines.
-Child while_running(const std::function<void(int fd)>& body) {
+// `each_turn` runs after every turn.
+Child while_running(const std::function<void(int fd)>& body,
+                    const std::function<void()>& each_turn = {}) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -56,8 +66,9 @@ Child while_running(const std::function<void(int fd)>& body) {
   Child child;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    for (size_t turn = 0; turn < kBusyTurns && g_main_context_iteration(nullptr, FALSE); ++turn)
+      ++child.dispatched;
+    if (each_turn) each_turn();
     char buffer[512];
     ssize_t n;
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) child.lines.append(buffer, n);
@@ -109,12 +120,12 @@ class SingleInstanceTest : public ::testing::Test {
   void SetUp() override { dir = temp.path() / "org.tavro.tavro"; }
 
   // Makes this process the running copy.
-  void start_running_copy() {
+  void start_running_copy(SocketLimits limits = {}) {
     service = single_instance_service(
         [this](AppHandle&, const std::vector<std::string>& args, const std::string& cwd) {
           received.push_back({args, cwd});
         },
-        dir);
+        dir, limits);
     ASSERT_TRUE(service->init(app).has_value());
   }
   void TearDown() override { service.reset(); }
@@ -207,6 +218,96 @@ TEST_F(SingleInstanceTest, AnOversizedHandOverIsRefusedAndTheSecondCopyRunsAlone
   // The running copy still serves the next one.
   EXPECT_EQ(while_running(second_copy(dir, {"tavro", "y.md"})).status, 0);
   EXPECT_EQ(received.size(), 1u);
+}
+
+// The files this process has open.
+size_t open_files() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count - 1;  // the listing's own
+}
+
+// A child that opens `count` connections to the socket, sends each the
+// start of a message and nothing more, and keeps them open while it hands
+// over as a second copy with `args`.
+std::function<void(int)> idle_connections_then_hand_over(fs::path dir, size_t count,
+                                                         std::vector<std::string> args) {
+  return [=](int fd) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (dir / "socket").c_str());
+    size_t connected = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (s < 0) break;
+      if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(s);  // the listener's queue is full
+        continue;
+      }
+      [[maybe_unused]] auto sent = ::send(s, "tavro-hand-over-1", 17, MSG_NOSIGNAL);
+      ++connected;
+    }
+    say(fd, connected > 0 ? "connected" : "none connected");
+    second_copy(dir, args)(fd);
+  };
+}
+
+// Thousands of connections that each send part of a message and then wait
+// hold no more than the cap of open files in the running copy, each only
+// until its deadline; a second copy arriving meanwhile is served.
+TEST_F(SingleInstanceTest, IdleConnectionsHoldFewFilesAndTheNextHandOverArrives) {
+  const SocketLimits limits{.max_connections = 8,
+                            .read_deadline = std::chrono::milliseconds(200),
+                            .accept_backoff = std::chrono::milliseconds(50)};
+  start_running_copy(limits);
+  const size_t before = open_files();
+  size_t most = before;
+  const auto child = while_running(idle_connections_then_hand_over(dir, 3000, {"tavro", "late.md"}),
+                                   [&] { most = std::max(most, open_files()); });
+  EXPECT_EQ(child.status, 0) << child.lines;
+  EXPECT_EQ(child.lines, "connected\n");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"tavro", "late.md"}));
+  // The pipe to the child, and at most the cap of connections.
+  EXPECT_LE(most, before + 1 + limits.max_connections);
+  EXPECT_GT(most, before + 1);  // the flood did reach the running copy
+  EXPECT_LT(child.dispatched, kBusyTurns);
+  // Every idle connection was closed: the files are back.
+  EXPECT_EQ(open_files(), before);
+}
+
+// A process out of files cannot accept; the connection waits in the queue
+// and the listener, still readable, is left alone for a while instead of
+// being tried again on every turn of the main loop.
+TEST_F(SingleInstanceTest, OutOfFilesTheSocketRestsInsteadOfSpinning) {
+  const SocketLimits limits{.max_connections = 64,
+                            .read_deadline = std::chrono::milliseconds(200),
+                            .accept_backoff = std::chrono::milliseconds(100)};
+  start_running_copy(limits);
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  int highest = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    highest = std::max(highest, std::stoi(entry.path().filename().string()));
+  rlimit few = was;
+  few.rlim_cur = static_cast<rlim_t>(highest) + 1 + 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  // The free numbers below the limit are taken but for four: room for the
+  // pipe to the child and two connections at a time.
+  std::vector<int> taken;
+  while (open_files() + 4 < few.rlim_cur) taken.push_back(::open("/dev/null", O_RDONLY));
+  const auto child = while_running(idle_connections_then_hand_over(dir, 12, {"tavro", "after.md"}));
+  for (const int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_EQ(child.status, 0) << child.lines;
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"tavro", "after.md"}));
+  // A spinning listener runs on every turn, hundreds of thousands of times.
+  EXPECT_LT(child.dispatched, 2000u);
 }
 
 TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused) {

@@ -73,6 +73,26 @@ TEST(CommandLine, FiltersArguments) {
   }
 }
 
+// A hand-over as large as the socket takes (1.4 million arguments) is read
+// in one pass: every argument is looked at once, where it lies, and the
+// paths among them come out in order.
+TEST(CommandLine, AMillionArgumentsAreEachLookedAtOnce) {
+  testing::TempDir dir;
+  std::ofstream(dir / "a.md") << "a";
+  std::ofstream(dir / "b.md") << "b";
+  constexpr size_t kCount = 1'400'000;
+  std::vector<std::string> args(kCount, "-o");
+  args[0] = "tavro";
+  args[kCount / 2] = "a.md";
+  args[kCount - 1] = "b.md";
+  auto source = host::path_source(args, dir.path());
+  std::vector<size_t> looked_at;  // how far the source had read when each path came out
+  while (auto p = host::next_path_argument(source)) looked_at.push_back(source.next);
+  EXPECT_EQ(looked_at, (std::vector<size_t>{kCount / 2 + 1, kCount}));
+  EXPECT_EQ(source.next, kCount);
+  EXPECT_TRUE(source.args == args);  // nothing was taken out of or shifted in the arguments
+}
+
 TEST(CommandLine, WithoutWorkingDirectoryRelativeStaysRelative) {
   testing::TempDir dir;
   std::ofstream(dir / "n.md") << "x";
