@@ -140,27 +140,60 @@ describe("the program's page", () => {
     });
   });
 
-  it("refuses arguments nested too deep, once, with its malformed-call text", async () => {
-    const answers = await session.executeAsync<unknown[]>(`
+  it("refuses, through the shell's global itself, arguments that are not JSON or nest too deep", async () => {
+    // The global is what any script of the page can reach, without the page's
+    // command module: it answers each call once and the page lives on.
+    const answers = await session.executeAsync<Record<string, unknown>>(`
       const done = arguments[0];
       const nest = (depth) => {
         let value = "x";
         for (let i = 0; i < depth; i++) value = i % 2 ? [value] : { a: value };
         return value;
       };
-      const call = (depth) =>
-        window.__TAVRO_SHELL__.invoke("shell:window_set_title", { title: nest(depth) }).then(
-          (value) => ({ value }),
-          (error) => error,
-        );
-      Promise.all([call(63), call(64), call(3000)]).then(done);`);
+      const late = new Promise((r) => setTimeout(() => r("no answer within 5 s"), 5000));
+      const call = (args) =>
+        Promise.race([
+          window.__TAVRO_SHELL__.invoke("shell:window_set_title", args).then(
+            (value) => ({ value }),
+            (error) => error,
+          ),
+          late,
+        ]);
+      const cycle = {};
+      cycle.self = cycle;
+      Promise.all([
+        call({ title: nest(63) }),
+        call({ title: nest(64) }),
+        call({ title: nest(30000) }),
+        call({ title: () => "x" }),
+        call({ title: Symbol("x") }),
+        call({ title: 1n }),
+        call({ title: document.body }),
+        call({ title: cycle }),
+        call(nest(30000)),
+      ]).then((out) => done({ out, title: document.title }));`);
+    const refused = (reason: string) =>
+      `The arguments of shell:window_set_title cannot be sent as JSON: ${reason}`;
     // The arguments object is the first level: 63 more fit, 64 do not.
-    expect(answers).toEqual([
-      "invalid args for shell:window_set_title",
-      "malformed call",
-      "malformed call",
-    ]);
-    expect(await session.execute<string>("return document.title;")).toBe("Tavro");
+    expect(answers).toEqual({
+      out: [
+        "invalid args for shell:window_set_title",
+        refused("nested deeper than 64 levels"),
+        refused("nested deeper than 64 levels"),
+        refused('a function at "title"'),
+        refused('a symbol at "title"'),
+        refused('a bigint at "title"'),
+        refused('an object that is not plain data at "title"'),
+        expect.stringMatching(/^The arguments of shell:window_set_title cannot be sent as JSON: ./),
+        refused("nested deeper than 64 levels"),
+      ],
+      title: "Tavro",
+    });
+    // The page still answers.
+    expect(await session.invoke("shell:window_set_title", { title: "Tavro" })).toEqual({
+      ok: true,
+      value: null,
+    });
   });
 
   it("refuses to navigate away from the app origin", async () => {

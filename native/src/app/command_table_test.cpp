@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "app/wiring.h"
@@ -14,6 +15,7 @@
 #include "support/fake_app.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "workspace/watch.h"
 
 namespace tavro::app {
 namespace {
@@ -85,16 +87,17 @@ TEST_F(Dispatcher, ArgumentErrors) {
     std::string error;  // exact, or the start of it when `prefix`
     bool prefix;
   };
+  const std::string kept = (dir / "kept.md").string();
   const Case cases[] = {
       {"read_file", Json::object(),
        "invalid args `path` for command `read_file`: command read_file missing required key path",
        false},
       {"save_file",
-       {{"path", "kept.md"}},
+       {{"path", kept}},
        "invalid args `text` for command `save_file`: command save_file missing required key text",
        false},
       {"save_file",
-       {{"path", "kept.md"}, {"text", "x"}},
+       {{"path", kept}, {"text", "x"}},
        "invalid args `eol` for command `save_file`: command save_file missing required key eol",
        false},
       {"rename_path",
@@ -106,7 +109,7 @@ TEST_F(Dispatcher, ArgumentErrors) {
       {"read_file", {{"path", nullptr}}, "invalid args `path` for command `read_file`: ", true},
       {"rename_path", {{"from", 1}}, "invalid args `from` for command `rename_path`: ", true},
       {"save_file",
-       {{"path", "kept.md"}, {"text", true}, {"eol", 1}},
+       {{"path", kept}, {"text", true}, {"eol", 1}},
        "invalid args `text` for command `save_file`: ",
        true},
       {"read_dir_tree", Json::object(),
@@ -115,7 +118,7 @@ TEST_F(Dispatcher, ArgumentErrors) {
        false},
       {"count_markdown", {{"path", 5}}, "invalid args `path` for command `count_markdown`: ", true},
       {"save_recents",
-       {{"path", "kept.md"}},
+       {{"path", kept}},
        "invalid args `recents` for command `save_recents`: command save_recents missing required "
        "key recents",
        false},
@@ -145,17 +148,18 @@ TEST_F(Dispatcher, ArgumentErrors) {
 
 TEST_F(Dispatcher, AnswersValuesAndIgnoresUnknownKeys) {
   std::ofstream(dir / "a.md") << "hi\r\n";
-  const auto read = call(app, "read_file", {{"path", "a.md"}, {"extra", {1, 2}}});
+  const auto read = call(app, "read_file", {{"path", (dir / "a.md").string()}, {"extra", {1, 2}}});
   app.wait_for_tasks();
   ASSERT_EQ(read.answer->count, 1);
   ASSERT_TRUE(read.answer->answer.ok) << read.answer->answer.error;
   EXPECT_EQ(read.answer->answer.value.dump(), R"({"text":"hi\r\n","writable":true,"eol":"\r\n"})");
 
-  const auto saved = call(app, "save_file", {{"path", "b.md"}, {"text", "x\n"}, {"eol", "\r\n"}});
+  const auto saved =
+      call(app, "save_file", {{"path", (dir / "b.md").string()}, {"text", "x\n"}, {"eol", "\r\n"}});
   ASSERT_TRUE(saved.answer->answer.ok) << saved.answer->answer.error;
   EXPECT_TRUE(saved.answer->answer.value.is_null());
 
-  const auto missing = call(app, "create_file", {{"path", "nowhere/c.md"}});
+  const auto missing = call(app, "create_file", {{"path", (dir / "nowhere" / "c.md").string()}});
   EXPECT_FALSE(missing.answer->answer.ok);
   EXPECT_EQ(missing.answer->answer.error, "No such file or directory (os error 2)");
 }
@@ -166,13 +170,85 @@ TEST_F(Dispatcher, ReadsANoteOffTheDispatchingThread) {
   std::ofstream(dir / "a.md") << "hi\n";
   std::thread::id answered_on;
   shell::Request request{
-      "read_file", {{"path", "a.md"}}, "main", shell::Responder([&](shell::Answer) {
-        answered_on = std::this_thread::get_id();
-      })};
+      "read_file",
+      {{"path", (dir / "a.md").string()}},
+      "main",
+      shell::Responder([&](shell::Answer) { answered_on = std::this_thread::get_id(); })};
   EXPECT_TRUE(dispatch_command(app, request));
   app.wait_for_tasks();
   EXPECT_NE(answered_on, std::thread::id());
   EXPECT_NE(answered_on, std::this_thread::get_id());
+}
+
+// Every argument that names a file must be an absolute path: anything else
+// (a relative path, a date turned to text, an empty text, a path cut by a
+// NUL byte) is refused before the file system is touched, so nothing lands
+// in the program's own working folder. The rows without a path are listed,
+// so that a new command must be placed in one table or the other.
+TEST_F(Dispatcher, EveryPathArgumentMustBeAbsolute) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* command;
+    const char* key;
+    Json args;  // the other arguments, valid
+    bool list = false;
+  };
+  const std::string real = (dir / "real.md").string();
+  const Case cases[] = {
+      {"read_file", "path", Json::object()},
+      {"save_file", "path", {{"text", "x"}, {"eol", "\n"}}},
+      {"create_file", "path", Json::object()},
+      {"create_dir", "path", Json::object()},
+      {"rename_path", "from", {{"to", real}}},
+      {"rename_path", "to", {{"from", real}}},
+      {"reveal_in_finder", "path", Json::object()},
+      {"read_dir_tree", "path", Json::object()},
+      {"count_markdown", "path", Json::object()},
+      {"set_watch", "root", {{"files", Json::array()}}},
+      {"set_watch", "files", {{"root", nullptr}}, true},
+      {"report_window_docs", "root", {{"docs", Json::array()}}},
+      {"report_window_docs", "docs", {{"root", nullptr}}, true},
+  };
+  const std::set<std::string> without_paths{
+      "cancel_quit",        "claim_update_check", "default_app_status", "download_update",
+      "load_recents",       "load_settings",      "make_default_app",   "open_new_window",
+      "restart_for_update", "save_recents",       "save_settings",      "window_ready"};
+  for (const auto& row : command_table()) {
+    const bool listed = std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const Case& c) { return row.name == c.command; });
+    EXPECT_NE(listed, without_paths.contains(std::string(row.name))) << row.name;
+  }
+  std::ofstream(real) << "r";
+  const std::string not_paths[] = {
+      "a.md",   "1970-01-01T00:00:00.000Z",         "", "./a.md", "~/a.md",
+      "a/../b", dir.path().string() + "/made\0.md"s};
+  for (const auto& c : cases) {
+    for (const auto& value : not_paths) {
+      Json args = c.args;
+      args[c.key] = c.list ? Json::array({real, value}) : Json(value);
+      SCOPED_TRACE(std::string(c.command) + " " +
+                   args.dump(-1, ' ', false, Json::error_handler_t::replace));
+      const auto result = call(app, c.command, args);
+      app.wait_for_tasks();
+      ASSERT_EQ(result.answer->count, 1);
+      EXPECT_FALSE(result.answer->answer.ok);
+      EXPECT_TRUE(result.answer->answer.error.starts_with(
+          "invalid args `"s + c.key + "` for command `" + c.command + "`: not an absolute path"))
+          << result.answer->answer.error;
+    }
+  }
+  // The clear text names the value it refused.
+  const auto date = call(app, "create_file", {{"path", "1970-01-01T00:00:00.000Z"}});
+  EXPECT_EQ(date.answer->answer.error,
+            "invalid args `path` for command `create_file`: not an absolute path: "
+            "\"1970-01-01T00:00:00.000Z\"");
+  // Nothing was made, renamed or watched in the working folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"real.md"}));
+  EXPECT_EQ(app.records().get<workspace::Watchers>().window_watchers.count("main"), 0u);
 }
 
 TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {

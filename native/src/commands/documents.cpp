@@ -126,7 +126,7 @@ std::mutex& document_io() {
 }  // namespace
 
 void read_file_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  const auto path = shell::read_path_arg(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
   auto content = [&] {
     std::lock_guard lock(document_io());
@@ -137,7 +137,7 @@ void read_file_command(shell::AppHandle&, shell::Request& request) {
 
 void save_file_command(shell::AppHandle&, shell::Request& request) {
   const auto& args = request.args;
-  const auto path = read_arg<std::string>(args, request.command, "path");
+  const auto path = shell::read_path_arg(args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
   const auto text = read_text_arg(args, request.command, "text");
   if (!text) return request.responder.reject(text.error());

@@ -16,7 +16,6 @@
 #include "shell/args.h"
 
 namespace tavro::commands {
-using shell::read_arg;
 
 namespace {
 
@@ -147,27 +146,27 @@ void reveal_in_file_manager(std::string_view path, const platform::Launcher& lau
 }
 
 void create_file_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  const auto path = shell::read_path_arg(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
   answer_null(request.responder, create_file(*path));
 }
 
 void create_dir_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  const auto path = shell::read_path_arg(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
   answer_null(request.responder, create_dir(*path));
 }
 
 void rename_path_command(shell::AppHandle&, shell::Request& request) {
-  const auto from = read_arg<std::string>(request.args, request.command, "from");
+  const auto from = shell::read_path_arg(request.args, request.command, "from");
   if (!from) return request.responder.reject(from.error());
-  const auto to = read_arg<std::string>(request.args, request.command, "to");
+  const auto to = shell::read_path_arg(request.args, request.command, "to");
   if (!to) return request.responder.reject(to.error());
   answer_null(request.responder, rename_path(*from, *to));
 }
 
 void reveal_in_finder_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = read_arg<std::string>(request.args, request.command, "path");
+  const auto path = shell::read_path_arg(request.args, request.command, "path");
   if (!path) return request.responder.reject(path.error());
   reveal_in_file_manager(*path, platform::launcher(),
                          [responder = request.responder](std::expected<void, std::string> done) {

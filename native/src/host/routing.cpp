@@ -141,12 +141,12 @@ void window_ready_command(shell::AppHandle& app, shell::Request& request) {
 }
 
 void report_window_docs_command(shell::AppHandle& app, shell::Request& request) {
-  auto root = shell::read_optional_arg<std::string>(request.args, request.command, "root");
+  auto root = shell::read_optional_path_arg(request.args, request.command, "root");
   if (!root) {
     request.responder.reject(root.error());
     return;
   }
-  auto docs = shell::read_arg<std::vector<std::string>>(request.args, request.command, "docs");
+  auto docs = shell::read_path_list_arg(request.args, request.command, "docs");
   if (!docs) {
     request.responder.reject(docs.error());
     return;

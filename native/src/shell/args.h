@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/json.h"
 
@@ -54,5 +55,20 @@ std::expected<std::optional<T>, std::string> read_optional_arg(const Json& args,
     return std::unexpected(argument_error(command, key, e.what()));
   }
 }
+
+// Path arguments. A path from the page names a file by its absolute path;
+// one that is not absolute (it would be resolved against the program's own
+// working folder) or that holds a NUL byte (the system would cut the path
+// there) is refused with "not an absolute path", before anything touches
+// the file system. Otherwise the same errors as read_arg<std::string>.
+std::expected<std::string, std::string> read_path_arg(const Json& args, std::string_view command,
+                                                      std::string_view key);
+// Absent or null reads as none.
+std::expected<std::optional<std::string>, std::string> read_optional_path_arg(
+    const Json& args, std::string_view command, std::string_view key);
+// A list of paths, each checked as above.
+std::expected<std::vector<std::string>, std::string> read_path_list_arg(const Json& args,
+                                                                        std::string_view command,
+                                                                        std::string_view key);
 
 }  // namespace tavro::shell

@@ -1,8 +1,11 @@
 #include "shell/page_script.h"
 
+#include "shell/invoke_gate.h"
+
 namespace tavro::shell {
 
-// The key is hex, so the script is assembled only from text of our own.
+// The key is hex and the depth a number, so the script is assembled only
+// from text of our own.
 std::string page_script(const std::string& key) {
   return R"JS((() => {
   "use strict";
@@ -11,14 +14,55 @@ std::string page_script(const std::string& key) {
   if (!channel || window.__TAVRO_SHELL__) return;
   const key = ")JS" +
          key + R"JS(";
+  const maxDepth = )JS" +
+         std::to_string(kMaxArgsDepth) + R"JS(;
   const listeners = new Map();
   let nextId = 1;
-  const invoke = (cmd, args) =>
-    channel.postMessage({ key, cmd: String(cmd), args: args == null ? {} : args }).then((text) => {
-      const reply = typeof text === "string" ? JSON.parse(text) : null;
-      if (reply && reply.ok === true) return reply.value;
-      throw reply && typeof reply.error === "string" ? reply.error : "no answer";
+  // The call as JSON text, checked value by value on the way: a function, a
+  // symbol, a BigInt, an object that is not plain data, a cycle, or
+  // arguments nested deeper than the shell reads, throw the reason. The
+  // depth is checked before the writer goes down a level, so no depth of
+  // nesting can exhaust the page's stack.
+  const messageText = (cmd, args) => {
+    const depths = new WeakMap();
+    const message = { key, cmd: String(cmd), args: args == null ? {} : args };
+    return JSON.stringify(message, function (name, value) {
+      const type = typeof value;
+      const where = name ? ' at "' + name + '"' : "";
+      if (type === "function" || type === "symbol" || type === "bigint")
+        throw new TypeError("a " + type + where);
+      if (type === "object" && value !== null) {
+        if (!Array.isArray(value)) {
+          const proto = Object.getPrototypeOf(value);
+          if (proto !== Object.prototype && proto !== null)
+            throw new TypeError("an object that is not plain data" + where);
+        }
+        // The message is level 1, its arguments level 2.
+        const depth = (depths.get(this) || 0) + 1;
+        if (depth > maxDepth + 1) throw new RangeError("nested deeper than " + maxDepth + " levels");
+        depths.set(value, depth);
+      }
+      return value;
     });
+  };
+  const invoke = (cmd, args) => {
+    let text;
+    try {
+      text = messageText(cmd, args);
+    } catch (error) {
+      let reason = "";
+      try {
+        reason = String(error && error.message !== undefined ? error.message : error);
+      } catch (_) {}
+      return Promise.reject("The arguments of " + String(typeof cmd === "string" ? cmd : "the call") +
+                            " cannot be sent as JSON: " + (reason || "not JSON data"));
+    }
+    return channel.postMessage(text).then((reply) => {
+      const answer = typeof reply === "string" ? JSON.parse(reply) : null;
+      if (answer && answer.ok === true) return answer.value;
+      throw answer && typeof answer.error === "string" ? answer.error : "no answer";
+    });
+  };
   const shell = Object.freeze({
     invoke,
     listen(event, handler) {

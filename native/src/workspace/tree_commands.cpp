@@ -7,7 +7,7 @@
 namespace tavro::workspace {
 
 void read_dir_tree_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = shell::read_text_arg(request.args, "read_dir_tree", "path");
+  const auto path = shell::read_path_arg(request.args, "read_dir_tree", "path");
   if (!path) return request.responder.reject(path.error());
   auto tree = read_dir_tree_json(*path);
   if (!tree) return request.responder.reject("Could not read folder: " + std::string(*path));
@@ -15,7 +15,7 @@ void read_dir_tree_command(shell::AppHandle&, shell::Request& request) {
 }
 
 void count_markdown_command(shell::AppHandle&, shell::Request& request) {
-  const auto path = shell::read_text_arg(request.args, "count_markdown", "path");
+  const auto path = shell::read_path_arg(request.args, "count_markdown", "path");
   if (!path) return request.responder.reject(path.error());
   request.responder.resolve(count_markdown(*path));
 }

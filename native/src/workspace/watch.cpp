@@ -44,7 +44,10 @@ std::filesystem::path current_dir() {
   return ec ? std::filesystem::path() : cwd;
 }
 
-bool inside(const std::string& path, const std::string& folder) {
+// True when `path` lies below `folder`, which may be given with trailing
+// slashes ("/notes/" holds "/notes/a.md" as "/notes" does).
+bool inside(const std::string& path, std::string_view folder) {
+  while (folder.size() > 1 && folder.ends_with('/')) folder.remove_suffix(1);
   if (folder == "/") return path.starts_with('/') && path.size() > 1;
   return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
 }
@@ -141,9 +144,9 @@ void drop_watch(shell::AppHandle& app, const std::string& label) {
 }
 
 void set_watch_command(shell::AppHandle& app, shell::Request& request) {
-  auto root = shell::read_optional_arg<std::string>(request.args, request.command, "root");
+  auto root = shell::read_optional_path_arg(request.args, request.command, "root");
   if (!root) return request.responder.reject(root.error());
-  auto files = shell::read_arg<std::vector<std::string>>(request.args, request.command, "files");
+  auto files = shell::read_path_list_arg(request.args, request.command, "files");
   if (!files) return request.responder.reject(files.error());
   if (auto error = set_watch(app, request.window, *root, *files))
     return request.responder.reject(*error);

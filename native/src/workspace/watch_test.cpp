@@ -192,6 +192,10 @@ TEST(WatchTargets, FolderRecursivelyAndOpenFilesOutsideIt) {
       {"/p", {"/p/a.md", "/p/sub/b.md"}, {{"/p", rec}}},
       {"/p", {"/px/a.md", "/other/c.md"}, {{"/p", rec}, {"/px/a.md", one}, {"/other/c.md", one}}},
       {"/", {"/x/a.md"}, {{"/", rec}}},
+      // A folder given with trailing slashes holds its files all the same.
+      {"/p/", {"/p/a.md", "/p/sub/b.md", "/px/a.md"}, {{"/p/", rec}, {"/px/a.md", one}}},
+      {"/p//", {"/p/a.md"}, {{"/p//", rec}}},
+      {"//", {"/x/a.md"}, {{"//", rec}}},
       {std::nullopt, {"rel/a.md"}, {{"/cwd/rel/a.md", one}}},
       {"proj", {"proj/a.md", "b.md"}, {{"/cwd/proj", rec}, {"/cwd/b.md", one}}},
   };

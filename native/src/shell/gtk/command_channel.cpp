@@ -67,7 +67,10 @@ gboolean CommandChannel::on_message(WebKitUserContentManager* content, JSCValue*
 }
 
 void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
-  const GCharPtr json(jsc_value_to_json(value, 0));
+  // The page's script posts the call as JSON text; a value posted some other
+  // way is read as JSON all the same, and checked alike.
+  const GCharPtr json(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                                 : jsc_value_to_json(value, 0));
   const char* uri = webkit_web_view_get_uri(window.view);
   auto call = read_page_call(json ? json.get() : "", key_, uri ? uri : "");
 
