@@ -177,6 +177,10 @@ describe("settings inside the shell", () => {
     shell.calls.filter((c) => c.cmd === "save_settings").map((c) => c.args.settings);
 
   test("the dialog round trip: Ctrl+, opens it, a theme is saved and followed, Escape closes", async () => {
+    // Held still, the repeat gate's clock sees the menu's "settings" below
+    // arrive within its window of Ctrl+, however slowly the machine runs.
+    const clock = vi.spyOn(performance, "now").mockReturnValue(1000);
+    onTestFinished(() => clock.mockRestore());
     shell.answers.set("save_settings", () => null);
     shell.answers.set("default_app_status", () => ({ method: "set", isDefault: false }));
     expect(key({ key: ",", ctrlKey: true })).toBe(true);
