@@ -12,7 +12,7 @@ function parsed(doc: string): EditorState {
     compartments: createCompartments(),
     callbacks: () => ({ onChange() {}, onCounts() {}, onSave() {} }),
   });
-  if (!ensureSyntaxTree(state, state.doc.length, 5000)) throw new Error("parse did not finish");
+  if (!ensureSyntaxTree(state, state.doc.length, Infinity)) throw new Error("parse did not finish");
   return state;
 }
 

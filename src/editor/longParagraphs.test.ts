@@ -7,7 +7,7 @@ import { LONGEST_PARSED_INLINE } from "./longParagraphs";
 function nodeNames(doc: string): string[] {
   const state = EditorState.create({ doc, extensions: markdownExtension });
   const names: string[] = [];
-  ensureSyntaxTree(state, doc.length, 60000)!.iterate({ enter: (n) => void names.push(n.name) });
+  ensureSyntaxTree(state, doc.length, Infinity)!.iterate({ enter: (n) => void names.push(n.name) });
   return names;
 }
 

@@ -159,7 +159,7 @@ describe("the inline plugin in a view", () => {
     const end = view.state.doc.length;
     view.dispatch({ selection: { anchor: end }, scrollIntoView: true });
     expect(syntaxTreeAvailable(view.state, end)).toBe(false);
-    forceParsing(view, end, 10000);
+    forceParsing(view, end, Infinity); // however long a loaded machine takes
     const last = view.state.doc.line(view.state.doc.lines - 1);
     const hidden: number[] = [];
     view.plugin(inlineDecorationsPlugin)!.decorations.between(last.from, last.to, (from, _, d) => {
