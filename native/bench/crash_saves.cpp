@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/documents.h"
+#include "documents/documents.h"
 #include "platform/file_io.h"
 #include "report.h"
 #include "settings/writer.h"
@@ -71,7 +71,7 @@ struct Kind {
 };
 
 bool save_note(const std::string& path, const std::string& text) {
-  return tavro::commands::save_file(path, text, "\n").has_value();
+  return tavro::documents::save_file(path, text, "\n").has_value();
 }
 
 bool save_settings_file(const std::string& path, const std::string& text) {
@@ -137,7 +137,7 @@ Tally run(const Kind& kind, const fs::path& root, int tries, std::mt19937_64& ra
     std::set_difference(names.begin(), names.end(), kind.names.begin(), kind.names.end(),
                         std::back_inserter(extra));
     if (!extra.empty()) ++tally.kills_leaving_files;
-    const auto read = tavro::commands::read_file(file.string());
+    const auto read = tavro::documents::read_file(file.string());
     if (read && read->recovered) ++tally.finished_by_read;
     if (read && read->text == old_bytes) {
       ++tally.kept_old;

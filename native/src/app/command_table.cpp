@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/rows.h"
+#include "documents/rows.h"
 #include "host/rows.h"
 #include "platform/fatal.h"
 #include "settings/rows.h"
@@ -22,7 +22,7 @@ namespace {
 // links. A name given twice is a fault of the program and ends it at once.
 std::vector<shell::CommandRow> join_rows() {
   const std::span<const shell::CommandRow> parts[] = {
-      commands::document_commands(),   host::host_commands(),      settings::settings_commands(),
+      documents::document_commands(),  host::host_commands(),      settings::settings_commands(),
       workspace::workspace_commands(), updates::update_commands(),
   };
   std::vector<shell::CommandRow> table;

@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "host/events.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "menu/build_menu.h"
 #include "settings/store.h"
 #include "workspace/watch.h"
 
 namespace tavro::app {
 
-void manage_records(shell::Records& records) {
+void manage_records(shell::Registry& records) {
   host::manage_host_records(records);
   records.manage(std::make_shared<workspace::Watchers>());
   records.manage(std::make_shared<settings::SaveEffects>(

@@ -10,7 +10,7 @@ namespace tavro::app {
 
 // Registers every record the program shares between threads, empty, with
 // the cross-subsystem effects below filled in.
-void manage_records(shell::Records& records);
+void manage_records(shell::Registry& records);
 
 // The window-event handler: the host's, then, for a destroyed window, its
 // change watching dropped (after its other records, one lock at a time).

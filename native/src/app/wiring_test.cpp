@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "settings/store.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"

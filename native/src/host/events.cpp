@@ -1,7 +1,7 @@
 #include "host/events.h"
 
 #include "host/quit.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "settings/store.h"
 
 namespace tavro::host {

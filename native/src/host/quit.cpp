@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "shell/updater.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "host/command_line.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "host/windows.h"
 #include "shell/args.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "shell/command_table.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"

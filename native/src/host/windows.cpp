@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "platform/fatal.h"
 #include "settings/settings.h"
 #include "settings/store.h"

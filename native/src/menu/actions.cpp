@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/quit.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "host/windows.h"
 #include "platform/file_manager.h"
 #include "platform/launch.h"

@@ -30,7 +30,7 @@ class Application {
 struct Builder {
   std::vector<std::unique_ptr<Service>> services;
   MenuProvider menu_provider;
-  std::shared_ptr<Records> records = std::make_shared<Records>();
+  std::shared_ptr<Registry> records = std::make_shared<Registry>();
   InvokeHandler invoke_handler;
   MenuEventHandler menu_handler;
   WindowEventHandler window_handler;

@@ -15,7 +15,7 @@
 #include "shell/context.h"
 #include "shell/json.h"
 #include "shell/menu.h"
-#include "shell/records.h"
+#include "shell/registry.h"
 #include "shell/responder.h"
 
 namespace tavro::shell {
@@ -37,7 +37,7 @@ class AppHandle {
  public:
   virtual ~AppHandle() = default;
 
-  virtual Records& records() = 0;
+  virtual Registry& records() = 0;
   virtual const Context& context() const = 0;
 
   // Windows.

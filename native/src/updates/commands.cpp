@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "host/quit.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "shell/updater.h"
 #include "updates/claim.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/quit.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "support/fake_app.h"
 #include "support/fake_updater.h"
 

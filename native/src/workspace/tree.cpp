@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/names.h"
+#include "documents/names.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
 #include "workspace/entry_names.h"
@@ -91,7 +91,7 @@ std::optional<std::string> read_dir_tree_json(std::string_view path) {
   struct stat st;
   if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
   Node root;
-  root.name = commands::name_of_path(path);
+  root.name = documents::name_of_path(path);
   if (S_ISDIR(st.st_mode)) {
     root.dir = true;
     AncestorChain chain;

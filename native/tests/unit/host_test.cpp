@@ -6,10 +6,10 @@
 #include <set>
 #include <thread>
 
-#include "commands/names.h"
+#include "documents/names.h"
 #include "host/command_line.h"
-#include "host/records.h"
 #include "host/setup.h"
+#include "host/shared_state.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
 
@@ -131,7 +131,7 @@ TEST(CommandLine, UiPathsAndCommandNamesRepairAlike) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.repaired);
     EXPECT_EQ(host::to_ui_path(c.bytes), c.repaired);
-    EXPECT_EQ(commands::name_of_path(std::string("/notes/") + c.bytes), c.repaired);
+    EXPECT_EQ(documents::name_of_path(std::string("/notes/") + c.bytes), c.repaired);
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "host/events.h"
 #include "host/quit.h"
-#include "host/records.h"
+#include "host/shared_state.h"
 #include "host/windows.h"
 #include "menu/actions.h"
 #include "platform/launch.h"

@@ -91,7 +91,7 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   // AppHandle.
-  Records& records() override { return *builder_.records; }
+  Registry& records() override { return *builder_.records; }
   const Context& context() const override { return context_; }
 
   std::vector<std::string> window_labels() override {

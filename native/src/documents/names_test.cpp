@@ -1,9 +1,9 @@
 // The display name of a path and the check of a new name.
-#include "commands/names.h"
+#include "documents/names.h"
 
 #include <gtest/gtest.h>
 
-namespace tavro::commands {
+namespace tavro::documents {
 namespace {
 
 TEST(NameOfPath, LastPlainComponentElseTheWholePath) {
@@ -48,4 +48,4 @@ TEST(ValidateName, TwoMessages) {
 }
 
 }  // namespace
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -1,9 +1,9 @@
-#include "commands/rows.h"
+#include "documents/rows.h"
 
-#include "commands/documents.h"
-#include "commands/file_ops.h"
+#include "documents/documents.h"
+#include "documents/file_ops.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 namespace {
 
 constexpr shell::CommandRow kRows[] = {
@@ -20,4 +20,4 @@ constexpr shell::CommandRow kRows[] = {
 
 std::span<const shell::CommandRow> document_commands() { return kRows; }
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::commands {
+namespace tavro::documents {
 
 // The components of a path: a leading '/' is a component of its own ("/"),
 // separators in a row count as one, trailing separators and "." components
@@ -22,4 +22,4 @@ std::string name_of_path(std::string_view path);
 // for a name holding '/', '\' or NUL; otherwise accepted.
 std::expected<void, std::string> validate_name(std::string_view name);
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

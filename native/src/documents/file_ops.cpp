@@ -1,4 +1,4 @@
-#include "commands/file_ops.h"
+#include "documents/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "commands/names.h"
+#include "documents/names.h"
 #include "platform/file_io.h"
 #include "platform/file_manager.h"
 #include "platform/os_error.h"
 #include "shell/args.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 
 namespace {
 
@@ -174,4 +174,4 @@ void reveal_in_finder_command(shell::AppHandle&, shell::Request& request) {
                          });
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -1,4 +1,4 @@
-#include "commands/documents.h"
+#include "documents/documents.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +14,7 @@
 #include "platform/utf8.h"
 #include "shell/args.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 using platform::utf8_lossy;
 using shell::read_arg;
 using shell::read_text_arg;
@@ -151,4 +151,4 @@ void save_file_command(shell::AppHandle&, shell::Request& request) {
   request.responder.resolve(nullptr);
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide shared records. Each is registered once with the shell
-// and looked up by type; every part sits behind its own lock, and only path
-// routing holds two at once (window_docs before ready_windows).
+// The state the windows share across the process: records each registered
+// once in the shell's registry and looked up by type; every part sits behind its own lock, and only
+// path routing holds two at once (window_docs before ready_windows).
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/records.h"
+#include "shell/registry.h"
 
 namespace tavro::host {
 
@@ -46,7 +46,7 @@ struct LastFocused {
 };
 
 // Registers the records above, empty, as the program starts.
-void manage_host_records(shell::Records& records);
+void manage_host_records(shell::Registry& records);
 
 // Labels of windows after the first: "win-1", "win-2", … in the order in
 // which their creations begin; never reused within the process.

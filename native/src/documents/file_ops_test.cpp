@@ -1,5 +1,5 @@
 // Creating, renaming and revealing items, on real temporary folders.
-#include "commands/file_ops.h"
+#include "documents/file_ops.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <optional>
 #include <sstream>
 
-#include "commands/names.h"
+#include "documents/names.h"
 #include "platform/file_manager.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -277,4 +277,4 @@ TEST(Reveal, HungSessionBusNeitherBlocksNorStopsTheFallback) {
 }
 
 }  // namespace
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -5,8 +5,8 @@
 
 #include "shell/command_table.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 
 std::span<const shell::CommandRow> document_commands();
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -1,5 +1,5 @@
 // Reading and saving documents on real temporary folders.
-#include "commands/documents.h"
+#include "documents/documents.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -414,4 +414,4 @@ TEST(SaveFile, FailedWriteKeepsTheOldBytesAndLeavesNoTemporary) {
 }
 
 }  // namespace
-}  // namespace tavro::commands
+}  // namespace tavro::documents

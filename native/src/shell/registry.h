@@ -13,7 +13,7 @@
 
 namespace tavro::shell {
 
-class Records {
+class Registry {
  public:
   template <class T>
   void manage(std::shared_ptr<T> record) {

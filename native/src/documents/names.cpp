@@ -1,8 +1,8 @@
-#include "commands/names.h"
+#include "documents/names.h"
 
 #include "platform/utf8.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 using platform::utf8_lossy;
 
 std::vector<std::string_view> path_components(std::string_view path) {
@@ -41,4 +41,4 @@ std::expected<void, std::string> validate_name(std::string_view name) {
   return {};
 }
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -11,7 +11,7 @@
 #include "shell/json.h"
 #include "shell/shell.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 
 struct FileContent {
   std::string text;
@@ -61,4 +61,4 @@ void reply_file_content(const shell::Responder& responder,
 void read_file_command(shell::AppHandle& app, shell::Request& request);
 void save_file_command(shell::AppHandle& app, shell::Request& request);
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents

@@ -1,10 +1,10 @@
-#include "host/records.h"
+#include "host/shared_state.h"
 
 #include "shell/updater.h"
 
 namespace tavro::host {
 
-void manage_host_records(shell::Records& records) {
+void manage_host_records(shell::Registry& records) {
   records.manage(std::make_shared<OpenState>());
   records.manage(std::make_shared<Lifecycle>());
   records.manage(std::make_shared<shell::updater::PendingInstall>());

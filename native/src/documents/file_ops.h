@@ -10,7 +10,7 @@
 #include "platform/launch.h"
 #include "shell/shell.h"
 
-namespace tavro::commands {
+namespace tavro::documents {
 
 // A new empty file; its folder must exist. "<name> already exists" when
 // anything is at path, a dangling link included.
@@ -39,4 +39,4 @@ void create_dir_command(shell::AppHandle& app, shell::Request& request);
 void rename_path_command(shell::AppHandle& app, shell::Request& request);
 void reveal_in_finder_command(shell::AppHandle& app, shell::Request& request);
 
-}  // namespace tavro::commands
+}  // namespace tavro::documents
