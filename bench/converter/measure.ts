@@ -15,7 +15,7 @@
 //   page's clock, which counts whole milliseconds, and the collector's pauses
 //   weigh little on it.
 
-import { markdownToHtml } from "../../src/render/markdownToHtml";
+import { markdownToHtml } from "../../src/render/markdown";
 import { markedUpNote } from "../../src/test/fixtures/markedUpNote";
 
 export interface Sample {

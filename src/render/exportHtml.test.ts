@@ -7,7 +7,7 @@ import {
   standaloneHtml,
   unescapeHtml,
 } from "./exportHtml";
-import { escapeHtml, markdownToHtml } from "./markdownToHtml";
+import { escapeHtml, markdownToHtml } from "./markdown";
 
 // The service answers from a table of sources; the rest fail.
 const answers = new Map<string, MermaidResult>();

@@ -2,7 +2,7 @@
 // its diagrams rendered to SVG, the fixed export stylesheet, and the
 // standalone HTML document. Pure apart from the diagram service.
 import { renderMermaid, type MermaidVariant } from "./diagrams";
-import { escapeHtml } from "./markdownToHtml";
+import { escapeHtml } from "./markdown";
 
 /** The document's name without its last extension: "notes.md" gives "notes". */
 export function exportName(documentName: string): string {

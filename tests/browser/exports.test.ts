@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { standaloneHtml } from "../../src/render/exportHtml";
-import { markdownToHtml } from "../../src/render/markdownToHtml";
+import { markdownToHtml } from "../../src/render/markdown";
 import { openPage, type PageUnderTest } from "./browser";
 
 let current: PageUnderTest | undefined;

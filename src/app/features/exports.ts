@@ -4,7 +4,7 @@
 // dialog, download handling and clipboard take it from there.
 import type { ExportKind } from "../../common/types";
 import { exportName, renderMermaidBlocks, standaloneHtml } from "../../render/exportHtml";
-import { markdownToHtml } from "../../render/markdownToHtml";
+import { markdownToHtml } from "../../render/markdown";
 import { fillPrintRoot } from "../../render/printRoot";
 import { activeDocOf } from "../state";
 import { feature, run, type FeatureEnv } from "./feature";

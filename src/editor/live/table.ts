@@ -1,11 +1,7 @@
 import { EditorSelection } from "@codemirror/state";
 import { EditorView, WidgetType } from "@codemirror/view";
-import {
-  inlineMarkdownToHtml,
-  padCells,
-  splitTableRow,
-  tableAlignments,
-} from "../../render/markdownToHtml";
+import { inlineMarkdownToHtml } from "../../render/markdown/inline";
+import { padCells, splitTableRow, tableAlignments } from "../../render/markdown/table";
 import { keepLinksInPlace } from "./links";
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { seededRandom } from "../test/random";
+import { seededRandom } from "../../test/random";
 import {
   escapeHtml,
   inlineMarkdownToHtml,
@@ -9,7 +9,7 @@ import {
   padCells,
   splitTableRow,
   tableAlignments,
-} from "./markdownToHtml";
+} from "./index";
 
 const cells = (...pairs: [string, number][]) => pairs.map(([text, offset]) => ({ text, offset }));
 
