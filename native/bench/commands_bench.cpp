@@ -14,7 +14,7 @@
 
 #include "app/command_table.h"
 #include "app/wiring.h"
-#include "commands/documents.h"
+#include "documents/documents.h"
 #include "report.h"
 #include "support/fake_app.h"
 #include "support/temp_dir.h"
@@ -84,7 +84,7 @@ int main() {
   std::string text;
   const std::string line = "- a line of a long note, with *emphasis* and a [link](https://x.org)\n";
   // The largest note read_file opens.
-  while (text.size() + line.size() <= tavro::commands::kMaxNoteBytes) text += line;
+  while (text.size() + line.size() <= tavro::documents::kMaxNoteBytes) text += line;
   std::ofstream(note, std::ios::binary) << text;
   tavro::testing::FakeApp app;
   tavro::app::manage_records(app.records());
