@@ -15,8 +15,13 @@ import type {
 } from "../common/wire";
 import type { UpdateHandle, updatesNotSetUp } from "../common/types";
 
+/** Ends the subscription to a native event that answered it. */
 export type Unsubscribe = () => void;
 
+/**
+ * The page's one road outside itself. A method that reaches the native side
+ * answers a promise that rejects with the native side's error text.
+ */
 export interface Backend {
   /** Inside the desktop shell: files are on disk and other windows are the native side's. */
   readonly native: boolean;
@@ -96,11 +101,13 @@ export interface Backend {
   pickSavePath(defaultPath: string, filter?: DialogFilter): Promise<string | null>;
 }
 
+/** The save chooser's filter for notes: the extensions a window opens as a note. */
 export const markdownFilter: DialogFilter = Object.freeze({
   name: "Markdown",
   extensions: Object.freeze(["md", "markdown", "mdown", "txt"]) as string[],
 });
 
+/** An unsubscribe for a subscription that holds nothing. */
 export const noop = (): void => undefined;
 
 /** A record laid over defaults: every key of the defaults, replaced where the record has it. */

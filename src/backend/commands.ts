@@ -26,4 +26,5 @@ export const commandNames = [
   "make_default_app",
 ] as const;
 
+/** A name the native side's command table serves; `invoke` takes no other. */
 export type CommandName = (typeof commandNames)[number];

@@ -7,6 +7,10 @@ import { defaultSettings, type Eol } from "../common/wire";
 import { layOver, noop, type Backend } from "./backend";
 import { demoFiles, demoRecents, demoTree } from "./demoWorkspace";
 
+/**
+ * The local-storage keys under which the plain browser keeps, as JSON, the
+ * recent projects and the settings.
+ */
 export const recentsStorageKey = "tavro.recents";
 export const settingsStorageKey = "tavro.settings";
 
@@ -34,6 +38,13 @@ function detectEol(text: string): Eol {
 const nothing = async (): Promise<void> => undefined;
 const held = async () => noop;
 
+/**
+ * The backend of a plain browser: reads and writes go to the demonstration
+ * workspace held in memory (lost on reload), recents and settings to local
+ * storage; the choosers answer paths of the demonstration folder, the
+ * window, watch and update commands do nothing or find nothing, and no
+ * event ever arrives.
+ */
 export const demoBackend: Backend = {
   native: false,
 

@@ -85,6 +85,10 @@ const file = (path: string): TreeNode => ({
   dir: false,
 });
 
+/**
+ * The demonstration folder as a folder read gives it: sorted, folders first;
+ * every file in it is a note of `demoFiles`.
+ */
 export const demoTree: TreeNode = {
   path: journal,
   name: "journal",

@@ -50,6 +50,10 @@ async function subscribe<T>(event: string, handler: (payload: T) => void): Promi
 const chosenPath = (answer: unknown): string | null =>
   typeof answer === "string" && answer !== "" ? normalizeSlashes(answer) : null;
 
+/**
+ * The backend inside the desktop shell: each method is one native command or
+ * event subscription; the shell's modules load on first use.
+ */
 export const nativeBackend: Backend = {
   native: true,
 
