@@ -162,8 +162,9 @@ describe("App inside the shell", () => {
     expect(document.querySelector(".editor-scroll")?.getAttribute("data-width")).toBe("narrow");
     await act(async () => shell.emit("settings-changed", { textWidth: "wide" }));
     expect(document.querySelector(".editor-scroll")?.getAttribute("data-width")).toBe("wide");
-    // The payload is laid over the defaults: the theme not given is "system".
-    expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+    // The payload is laid over the defaults: the theme not given is "system",
+    // shown resolved by the test page's light scheme.
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
   });
 });
 
@@ -195,7 +196,7 @@ describe("settings inside the shell", () => {
       { theme: "system", developerMode: false, zoom: 1, textWidth: "narrow" },
     ]);
     expect(on()).toBe("System");
-    expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     // Another window chooses Light: this one's dialog and theme follow.
     await act(async () => shell.emit("settings-changed", { theme: "light" }));
     expect(on()).toBe("Light");

@@ -55,10 +55,37 @@ describe("page shell", () => {
 
   it("recolours without a reload when the system scheme changes", async () => {
     current = await openPage({ colorScheme: "dark" });
+    const shown = () => current!.page.evaluate(() => document.documentElement.dataset.theme);
     expect(await canvas(current)).toBe("rgb(15, 15, 16)");
+    expect(await shown()).toBe("dark");
     await current.page.emulateMedia({ colorScheme: "light" });
+    // The change reaches the page as an event of its own.
+    await current.page.waitForFunction(() => document.documentElement.dataset.theme === "light");
     expect(await canvas(current)).toBe("rgb(236, 235, 231)");
   });
+
+  it.each(["light", "dark"] as const)(
+    "the first frame already shows the %s system theme",
+    async (system) => {
+      current = await openPage({
+        colorScheme: system,
+        // Notes the root's theme as the first frame is drawn.
+        beforeLoad: (page) =>
+          page.addInitScript(() => {
+            requestAnimationFrame(() => {
+              (window as unknown as { firstFrameTheme: string | null }).firstFrameTheme =
+                document.documentElement.getAttribute("data-theme");
+            });
+          }),
+      });
+      await current.page.waitForFunction(() => "firstFrameTheme" in window);
+      expect(
+        await current.page.evaluate(
+          () => (window as unknown as { firstFrameTheme: string | null }).firstFrameTheme,
+        ),
+      ).toBe(system);
+    },
+  );
 
   it("declares the 34 font faces from files under /assets/, woff2 first, each for its subset's range", async () => {
     current = await openPage();

@@ -131,7 +131,9 @@ describe("page settings in two windows", () => {
     }
     await inWindow(dialogWindow);
     await session.execute("document.querySelector('.segment').click();");
-    await waitEveryWindow("!document.documentElement.hasAttribute('data-theme')");
+    await waitEveryWindow(
+      "document.documentElement.dataset.theme === (matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light')",
+    );
   });
 
   it("Make Default writes the desktop entry and xdg-mime then names it", async () => {

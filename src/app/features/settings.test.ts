@@ -70,8 +70,9 @@ test("a change keeps the rest of the record and saves all of it", () => {
   win.settings.updateSettings({ developerMode: true });
   expect(saved).toEqual([{ theme: "dark", developerMode: true, zoom: 1, textWidth: "wide" }]);
   expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+  // "system" is shown resolved: the test page's scheme is light.
   settingsChanged({ ...defaultSettings });
-  expect(document.documentElement.hasAttribute("data-theme")).toBe(false);
+  expect(document.documentElement.getAttribute("data-theme")).toBe("light");
 });
 
 test("the action settings opens the dialog; opening it again changes nothing", () => {

@@ -2,6 +2,7 @@
 // another window saves them, and saved when this one changes them (the
 // dialog, the status bar's text width, the zoom steps).
 import { defaultSettings, type Settings } from "../../common/wire";
+import { showTheme } from "../theme";
 import { stepZoom, zoomText, zoomToastMs } from "../zoom";
 import { feature, type FeatureEnv } from "./feature";
 
@@ -15,13 +16,6 @@ export const initialSettingsState: SettingsState = {
   settings: defaultSettings,
   settingsOpen: false,
 };
-
-/** Follows the theme on the page's root element: absent for "system". */
-export function applyThemeAttribute(theme: Settings["theme"]): void {
-  const root = document.documentElement;
-  if (theme === "system") root.removeAttribute("data-theme");
-  else root.setAttribute("data-theme", theme);
-}
 
 /** What the settings take from the window's other features. */
 export interface SettingsDeps {
@@ -70,7 +64,14 @@ export function createSettings(env: FeatureEnv, deps: SettingsDeps) {
         (settings) => up && show(settings),
         () => undefined,
       );
-      const stopTheme = env.watch((s) => s.settings.theme, applyThemeAttribute);
+      let stopFollowing = () => {};
+      const stopTheme = env.watch(
+        (s) => s.settings.theme,
+        (theme) => {
+          stopFollowing();
+          stopFollowing = showTheme(theme);
+        },
+      );
       const stopZoom = env.watch(
         (s) => s.settings.zoom,
         (zoom) => (zoomRef = zoom),
@@ -78,6 +79,7 @@ export function createSettings(env: FeatureEnv, deps: SettingsDeps) {
       return () => {
         up = false;
         stopTheme();
+        stopFollowing();
         stopZoom();
       };
     },
