@@ -70,13 +70,14 @@ describe("page shell", () => {
       current = await openPage({
         colorScheme: system,
         // Notes the root's theme as the first frame is drawn.
-        beforeLoad: (page) =>
-          page.addInitScript(() => {
+        beforeLoad: async (page) => {
+          await page.addInitScript(() => {
             requestAnimationFrame(() => {
               (window as unknown as { firstFrameTheme: string | null }).firstFrameTheme =
                 document.documentElement.getAttribute("data-theme");
             });
-          }),
+          });
+        },
       });
       await current.page.waitForFunction(() => "firstFrameTheme" in window);
       expect(
