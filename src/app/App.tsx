@@ -2,7 +2,6 @@
 // features/), starts them, and hands data and callbacks to the views.
 import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import type { Backend, Unsubscribe } from "../backend";
-import { isMac } from "../common/platform";
 import { useReadable } from "../common/store";
 import type { FileTreeHandle } from "../common/types";
 import type { EditorHandle } from "../editor";
@@ -69,8 +68,6 @@ export function App({ backend }: AppProps) {
   useSubscriptions(win.subscriptions);
 
   useEffect(() => {
-    // Inside the shell on macOS the menu's accelerators deliver these actions.
-    if (backend.native && isMac) return;
     const onKey = (e: KeyboardEvent) => {
       const outcome = shortcutOutcome(e, {
         native: backend.native,
@@ -89,7 +86,7 @@ export function App({ backend }: AppProps) {
   useEffect(() => {
     if (!backend.native) return;
     const onKey = (e: KeyboardEvent) => {
-      const action = zoomKeyAction(e, isMac);
+      const action = zoomKeyAction(e);
       if (action === null) return;
       e.preventDefault();
       dispatchAction(action);

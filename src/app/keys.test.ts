@@ -70,30 +70,27 @@ describe("zoom keys", () => {
     altKey: false,
     ...e,
   });
-  test.each<[Zoom, boolean, string | null]>([
-    [{ key: "=", code: "Equal", ctrlKey: true }, false, "zoom_in"],
-    [{ key: "+", code: "Equal", ctrlKey: true }, false, "zoom_in"],
-    [{ key: "+", code: "NumpadAdd", ctrlKey: true }, false, "zoom_in"],
-    [{ key: "-", code: "Minus", ctrlKey: true }, false, "zoom_out"],
-    [{ key: "_", code: "Minus", ctrlKey: true }, false, "zoom_out"],
-    [{ key: "-", code: "NumpadSubtract", ctrlKey: true }, false, "zoom_out"],
-    [{ key: "0", code: "Digit0", ctrlKey: true }, false, "zoom_reset"],
-    [{ key: "0", code: "Numpad0", ctrlKey: true }, false, "zoom_reset"],
+  test.each<[Zoom, string | null]>([
+    [{ key: "=", code: "Equal", ctrlKey: true }, "zoom_in"],
+    [{ key: "+", code: "Equal", ctrlKey: true }, "zoom_in"],
+    [{ key: "+", code: "NumpadAdd", ctrlKey: true }, "zoom_in"],
+    [{ key: "-", code: "Minus", ctrlKey: true }, "zoom_out"],
+    [{ key: "_", code: "Minus", ctrlKey: true }, "zoom_out"],
+    [{ key: "-", code: "NumpadSubtract", ctrlKey: true }, "zoom_out"],
+    [{ key: "0", code: "Digit0", ctrlKey: true }, "zoom_reset"],
+    [{ key: "0", code: "Numpad0", ctrlKey: true }, "zoom_reset"],
     // The key codes count whatever the layout makes of the key.
-    [{ key: "Add", code: "NumpadAdd", ctrlKey: true }, false, "zoom_in"],
-    [{ key: "Subtract", code: "NumpadSubtract", ctrlKey: true }, false, "zoom_out"],
-    [{ key: "à", code: "Digit0", ctrlKey: true }, false, "zoom_reset"],
-    [{ key: "Insert", code: "Numpad0", ctrlKey: true }, false, "zoom_reset"],
+    [{ key: "Add", code: "NumpadAdd", ctrlKey: true }, "zoom_in"],
+    [{ key: "Subtract", code: "NumpadSubtract", ctrlKey: true }, "zoom_out"],
+    [{ key: "à", code: "Digit0", ctrlKey: true }, "zoom_reset"],
+    [{ key: "Insert", code: "Numpad0", ctrlKey: true }, "zoom_reset"],
     // Alt held, or no command modifier: nothing.
-    [{ key: "=", code: "Equal", ctrlKey: true, altKey: true }, false, null],
-    [{ key: "0", code: "Digit0", ctrlKey: true, altKey: true }, false, null],
-    [{ key: "=", code: "Equal" }, false, null],
-    [{ key: "-", code: "Minus", metaKey: true }, false, null],
-    [{ key: "s", code: "KeyS", ctrlKey: true }, false, null],
-    // On macOS the command modifier is Meta, not Ctrl.
-    [{ key: "=", code: "Equal", metaKey: true }, true, "zoom_in"],
-    [{ key: "=", code: "Equal", ctrlKey: true }, true, null],
-  ])("%o (mac %s) gives %s", (e, mac, action) => {
-    expect(zoomKeyAction(zoomPress(e), mac)).toBe(action);
+    [{ key: "=", code: "Equal", ctrlKey: true, altKey: true }, null],
+    [{ key: "0", code: "Digit0", ctrlKey: true, altKey: true }, null],
+    [{ key: "=", code: "Equal" }, null],
+    [{ key: "-", code: "Minus", metaKey: true }, null],
+    [{ key: "s", code: "KeyS", ctrlKey: true }, null],
+  ])("%o gives %s", (e, action) => {
+    expect(zoomKeyAction(zoomPress(e))).toBe(action);
   });
 });

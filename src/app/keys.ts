@@ -51,12 +51,11 @@ export interface ZoomKeyPress {
 }
 
 /**
- * The zoom action of a key press inside the shell: the command modifier
- * (Meta on macOS, Ctrl elsewhere) held and Alt not, Shift either way; also
- * for a key whose default another listener prevented.
+ * The zoom action of a key press inside the shell: Ctrl held and Alt not,
+ * Shift either way; also for a key whose default another listener prevented.
  */
-export function zoomKeyAction(e: ZoomKeyPress, mac: boolean): ActionId | null {
-  if (!(mac ? e.metaKey : e.ctrlKey) || e.altKey) return null;
+export function zoomKeyAction(e: ZoomKeyPress): ActionId | null {
+  if (!e.ctrlKey || e.altKey) return null;
   if (e.key === "=" || e.key === "+" || e.code === "NumpadAdd") return "zoom_in";
   if (e.key === "-" || e.key === "_" || e.code === "NumpadSubtract") return "zoom_out";
   if (e.key === "0" || e.code === "Digit0" || e.code === "Numpad0") return "zoom_reset";

@@ -1,10 +1,10 @@
 // The update notice: its texts, progress bar and buttons for every status,
-// under a Linux and a Windows user agent, and the up-to-date notice closing
-// itself.
+// and the up-to-date notice closing itself.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { UpdateStatus } from "../common/types";
+import { UpdateToast } from "./UpdateToast";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -15,14 +15,9 @@ interface Drawn {
   buttons: string[]; // label, "*" marking a primary one
 }
 
-const agents = {
-  Linux: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)",
-  Windows: "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)",
-};
-
 const available = "Download and install it now? You can keep working meanwhile.";
 
-const cases: [string, UpdateStatus, Drawn, Partial<Drawn>?][] = [
+const cases: [string, UpdateStatus, Drawn][] = [
   [
     "checking",
     { kind: "checking" },
@@ -92,11 +87,6 @@ const cases: [string, UpdateStatus, Drawn, Partial<Drawn>?][] = [
       bar: null,
       buttons: ["Later", "Restart*"],
     },
-    {
-      title: "Tavro 2.0.0 is ready to install",
-      message:
-        "Restart to install it now, or it installs when you quit. Unsaved changes will be prompted for first.",
-    },
   ],
   [
     "error",
@@ -110,8 +100,7 @@ const cases: [string, UpdateStatus, Drawn, Partial<Drawn>?][] = [
   ],
 ];
 
-describe.each(Object.entries(agents))("under a %s user agent", (system, userAgent) => {
-  let UpdateToast: typeof import("./UpdateToast").UpdateToast;
+describe("the update notice", () => {
   let root: Root;
   let container: HTMLElement;
   const pressed: string[] = [];
@@ -121,10 +110,7 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     onDismiss: () => pressed.push("dismiss"),
   };
 
-  beforeEach(async () => {
-    vi.stubGlobal("navigator", { userAgent });
-    vi.resetModules();
-    ({ UpdateToast } = await import("./UpdateToast"));
+  beforeEach(() => {
     container = document.createElement("div");
     document.body.appendChild(container);
     root = createRoot(container);
@@ -133,7 +119,6 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
   afterEach(() => {
     act(() => root.unmount());
     document.body.innerHTML = "";
-    vi.unstubAllGlobals();
     vi.useRealTimers();
   });
 
@@ -152,9 +137,9 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     };
   }
 
-  test.each(cases)("%s", (_, status, expected, onWindows) => {
+  test.each(cases)("%s", (_, status, expected) => {
     show(status);
-    expect(drawn()).toEqual(system === "Windows" ? { ...expected, ...onWindows } : expected);
+    expect(drawn()).toEqual(expected);
     const box = container.querySelector(".update-toast")!;
     expect([box.getAttribute("role"), box.getAttribute("aria-live")]).toEqual(["status", "polite"]);
   });

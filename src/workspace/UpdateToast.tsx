@@ -1,7 +1,6 @@
 // The update notice in the window's lower right corner: what the window's
 // update controller is doing, with its progress and the buttons that answer it.
 import { useEffect } from "react";
-import { isWindows } from "../common/platform";
 import type { UpdateStatus } from "../common/types";
 import "./updateToast.css";
 
@@ -57,18 +56,11 @@ function shown(status: UpdateStatus, p: UpdateToastProps): Shown | null {
         buttons: [],
       };
     case "installed":
-      return isWindows
-        ? {
-            title: `Tavro ${status.version} is ready to install`,
-            message:
-              "Restart to install it now, or it installs when you quit. Unsaved changes will be prompted for first.",
-            buttons: [later, restart],
-          }
-        : {
-            title: `Tavro ${status.version} is installed`,
-            message: "Restart to start using it. Unsaved changes will be prompted for first.",
-            buttons: [later, restart],
-          };
+      return {
+        title: `Tavro ${status.version} is installed`,
+        message: "Restart to start using it. Unsaved changes will be prompted for first.",
+        buttons: [later, restart],
+      };
     case "error":
       return {
         title: "Update failed",

@@ -1,18 +1,17 @@
-// The update controller's state machine, inside the shell under a Linux and
-// a Windows user agent (the page-side road and the native road), with a
-// stand-in updater; and the progress percentage.
+// The update controller's state machine inside the shell, with a stand-in
+// updater; and the progress percentage.
 import { act, createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Backend } from "../../backend";
 import { demoBackend } from "../../backend/demo";
-import type { UpdateProgress } from "../../common/wire";
 import {
   updatesNotSetUp,
   type UpdateDownloadEvent,
   type UpdateHandle,
   type UpdateStatus,
 } from "../../common/types";
+import { createWindow } from "./index";
 import { progressPercent, type UpdateController } from "./updates";
 
 const notSetUp = Symbol("not set up");
@@ -49,35 +48,20 @@ class FakeHandle implements UpdateHandle {
   }
 }
 
-const agents = {
-  Linux: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)",
-  Windows: "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)",
-};
-
 const flush = async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
 };
 
-describe.each(Object.entries(agents))("under a %s user agent", (system, userAgent) => {
-  const windows = system === "Windows";
-  let features: typeof import("./index");
+describe("inside the shell", () => {
   let calls: string[];
   // A string: the check fails with it; `notSetUp`: the program has no updater.
   let found: FakeHandle | null | string | typeof notSetUp;
-  let progress: ((p: UpdateProgress) => void) | null;
-  let native: () => Promise<string | null>;
 
-  beforeEach(async () => {
-    vi.stubGlobal("navigator", { userAgent });
-    vi.resetModules();
-    features = await import("./index");
+  beforeEach(() => {
     calls = [];
     found = null;
-    progress = null;
-    native = async () => "2.0.0";
   });
   afterEach(() => {
-    vi.unstubAllGlobals();
     vi.useRealTimers();
   });
 
@@ -92,24 +76,20 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
         if (typeof found === "string") throw found;
         return found;
       },
-      async listenUpdateProgress(handler) {
+      async listenUpdateProgress() {
         calls.push("listen");
-        progress = handler;
-        return () => {
-          calls.push("unlisten");
-          progress = null;
-        };
+        return () => undefined;
       },
-      downloadUpdate() {
+      async downloadUpdate() {
         calls.push("download_update");
-        return native();
+        return null;
       },
       async restartForUpdate() {
         calls.push("restart_for_update");
       },
       ...overrides,
     };
-    const win = features.createWindow(backend, { editor: () => null, tree: () => null });
+    const win = createWindow(backend, { editor: () => null, tree: () => null });
     const seen: UpdateStatus[] = [];
     win.store.subscribe(() => {
       const now = win.store.get().update;
@@ -228,11 +208,6 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
       onEvent({ event: "Progress", data: { chunkLength: 6 } });
       onEvent({ event: "Finished" });
     });
-    native = async () => {
-      progress!([4, 10]);
-      progress!([10, 10]);
-      return "2.0.0";
-    };
     found = handle;
     const { win, seen } = makeWindow();
     win.updates.controller.check(true);
@@ -248,13 +223,13 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
       { kind: "installed", version: "2.0.0" },
     ]);
     expect(handle.closed).toBe(1);
-    expect(calls).toEqual(windows ? ["listen", "download_update", "unlisten"] : []);
+    // The shell's updater does the download: the native download is not asked for.
+    expect(calls).toEqual([]);
   });
 
   test("an install that fails shows the failure's text", async () => {
     const failure = "`Download request failed with status: 404 Not Found`";
     const handle = new FakeHandle("2.0.0", null, () => Promise.reject(failure));
-    native = () => Promise.reject(failure);
     found = handle;
     const { win, status } = makeWindow();
     win.updates.controller.check(true);
@@ -263,20 +238,6 @@ describe.each(Object.entries(agents))("under a %s user agent", (system, userAgen
     await flush();
     expect(status()).toEqual({ kind: "error", message: failure });
     expect(handle.closed).toBe(1);
-    if (windows) expect(calls.slice(-3)).toEqual(["listen", "download_update", "unlisten"]);
-  });
-
-  test("the native check finding nothing at install counts on the native road only", async () => {
-    native = async () => null;
-    found = new FakeHandle("2.0.0", null);
-    const { win, status } = makeWindow();
-    win.updates.controller.check(true);
-    await flush();
-    win.updates.controller.install();
-    await flush();
-    expect(status()).toEqual(
-      windows ? { kind: "upToDate" } : { kind: "installed", version: "2.0.0" },
-    );
   });
 
   test.each([true, false])(

@@ -1,12 +1,10 @@
 // Updates: the window's update controller and the notice's state. The one
 // window that wins the day's update-check claim checks silently a few seconds
-// after it; Check for Updates checks on request. On Windows the native side
-// downloads the release into the update installed at exit; elsewhere the
-// shell's updater downloads and installs it at once from the page. Restart
-// then closes every window (each asks about its unsaved notes) and starts
-// the new version.
+// after it; Check for Updates checks on request. The shell's updater
+// downloads and installs the release at once from the page. Restart then
+// closes every window (each asks about its unsaved notes) and starts the new
+// version.
 import { useEffect } from "react";
-import { isWindows } from "../../common/platform";
 import { useReadable, type Readable } from "../../common/store";
 import { updatesNotSetUp, type UpdateHandle, type UpdateStatus } from "../../common/types";
 import type { WindowState } from "../state";
@@ -73,25 +71,6 @@ export function createUpdates(env: FeatureEnv) {
     }
   }
 
-  async function installNative(): Promise<void> {
-    const handle = kept;
-    kept = null;
-    await handle?.close().catch(() => undefined);
-    let unlisten: (() => void) | null = null;
-    try {
-      // Held before the download starts, so that none of its events is missed.
-      unlisten = await env.backend.listenUpdateProgress(([downloaded, total]) =>
-        set({ kind: "downloading", percent: progressPercent(downloaded, total) }),
-      );
-      const version = await env.backend.downloadUpdate();
-      set(version === null ? { kind: "upToDate" } : { kind: "installed", version });
-    } catch (error) {
-      set({ kind: "error", message: errorText(error) });
-    } finally {
-      unlisten?.();
-    }
-  }
-
   async function installHere(handle: UpdateHandle): Promise<void> {
     let total: number | null = null;
     let received = 0;
@@ -118,7 +97,7 @@ export function createUpdates(env: FeatureEnv) {
       const handle = kept;
       if (!handle) return;
       set({ kind: "downloading", percent: null });
-      run(isWindows ? installNative() : installHere(handle));
+      run(installHere(handle));
     },
     restart: () => run(env.backend.restartForUpdate()),
     dismiss: () => set({ kind: "idle" }),
