@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "shell/app.h"
+#include "shell/gtk/signals.h"
 #include "support/child.h"
 
 namespace tavro {
@@ -191,8 +192,8 @@ void apply_themes(int fd) {
   shell::Builder builder;
   builder.setup = [fd](shell::AppHandle& app) {
     const gboolean desktop = prefers_dark();
-    g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
-                     G_CALLBACK(count_notify), &sets);
+    shell::connect_signal(G_OBJECT(gtk_settings_get_default()),
+                          "notify::gtk-application-prefer-dark-theme", count_notify, &sets);
     using shell::Theme;
     for (const Theme theme : {Theme::Dark, Theme::Dark, Theme::System, Theme::Light, Theme::Light,
                               Theme::System, Theme::Dark}) {

@@ -26,6 +26,7 @@
 #include "shell/gtk/printing.h"
 #include "shell/gtk/scripted_dialogs.h"
 #include "shell/gtk/shell_ops.h"
+#include "shell/gtk/signals.h"
 #include "shell/gtk/theme.h"
 #include "shell/gtk/window.h"
 #include "shell/gtk/window_icon.h"
@@ -228,9 +229,9 @@ class GtkApp final : public Application, public AppHandle {
     install_menu(w);
     gtk_window_set_default_size(w.window, config.width, config.height + menu_bar_height(w));
     g_object_set_data(G_OBJECT(w.window), "tavro-app", this);
-    g_signal_connect(w.window, "focus-in-event", G_CALLBACK(&GtkApp::on_focus_in), &w);
-    g_signal_connect(w.window, "delete-event", G_CALLBACK(&GtkApp::on_delete), &w);
-    g_signal_connect(w.window, "destroy", G_CALLBACK(&GtkApp::on_destroy), &w);
+    connect_signal(GTK_WIDGET(w.window), "focus-in-event", &GtkApp::on_focus_in, &w);
+    connect_signal(GTK_WIDGET(w.window), "delete-event", &GtkApp::on_delete, &w);
+    connect_signal(GTK_WIDGET(w.window), "destroy", &GtkApp::on_destroy, &w);
 
     use_activation_token(w);
     gtk_widget_show_all(GTK_WIDGET(w.window));

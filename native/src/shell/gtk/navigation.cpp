@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/signals.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -74,10 +75,10 @@ void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason 
 }  // namespace
 
 void guard_navigation(AppWindow& window) {
-  g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
-  g_signal_connect(window.view, "create", G_CALLBACK(on_create), &window);
-  g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), &window);
-  g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), &window);
+  connect_signal(window.view, "decide-policy", on_decide_policy, &window);
+  connect_signal(window.view, "create", on_create, &window);
+  connect_signal(window.view, "load-changed", on_load_changed, &window);
+  connect_signal(window.view, "web-process-terminated", on_web_process_gone, &window);
 }
 
 }  // namespace tavro::shell
