@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/glib_holders.h"
+
 namespace tavro::platform {
 namespace {
 
@@ -20,7 +22,7 @@ bool is_unreserved(unsigned char c) {
 // The session bus once reached, kept for the life of the process so that a
 // call sent without waiting for its reply is still flushed after we return.
 // Touched only on the main context's thread.
-GDBusConnection* kept_bus = nullptr;
+GObjectPtr<GDBusConnection> kept_bus;
 
 // One request to show items, from the first step to its one answer. Each
 // pending callback holds a reference; the first outcome wins and later ones
@@ -28,16 +30,12 @@ GDBusConnection* kept_bus = nullptr;
 struct ShowRequest {
   std::vector<std::string> uris;
   std::function<void(bool)> done;
-  GCancellable* cancel = g_cancellable_new();
-  GSource* timer = nullptr;
+  const GObjectPtr<GCancellable> cancel = adopt(g_cancellable_new());
+  GSourcePtr timer;
   bool finished = false;
 
   ~ShowRequest() {
-    if (timer) {
-      g_source_destroy(timer);
-      g_source_unref(timer);
-    }
-    g_object_unref(cancel);
+    if (timer) g_source_destroy(timer.get());
   }
 };
 using Request = std::shared_ptr<ShowRequest>;
@@ -45,8 +43,8 @@ using Request = std::shared_ptr<ShowRequest>;
 void finish(const Request& request, bool shown) {
   if (request->finished) return;
   request->finished = true;
-  g_cancellable_cancel(request->cancel);  // nothing else is waited for
-  if (request->timer) g_source_destroy(request->timer);
+  g_cancellable_cancel(request->cancel.get());  // nothing else is waited for
+  if (request->timer) g_source_destroy(request->timer.get());
   if (request->done) request->done(shown);
 }
 
@@ -65,33 +63,33 @@ void send_show_items(const Request& request) {
   for (const auto& uri : request->uris) g_variant_builder_add(&items, "s", uri.c_str());
   // Without a callback the call goes out flagged as expecting no reply: the
   // file manager is started if need be and nothing waits for it.
-  g_dbus_connection_call(kept_bus, kService, "/org/freedesktop/FileManager1", kService, "ShowItems",
-                         g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                         nullptr, nullptr, nullptr);
+  g_dbus_connection_call(kept_bus.get(), kService, "/org/freedesktop/FileManager1", kService,
+                         "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   finish(request, true);
 }
 
 // Asks the bus daemon itself.
 void ask_bus(const Request& request, const char* method, GVariant* parameters,
              const GVariantType* reply_type, GAsyncReadyCallback answered) {
-  g_dbus_connection_call(kept_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+  g_dbus_connection_call(kept_bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                          "org.freedesktop.DBus", method, parameters, reply_type,
-                         G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kBusTimeoutMs), request->cancel,
-                         answered, hold(request));
+                         G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kBusTimeoutMs),
+                         request->cancel.get(), answered, hold(request));
 }
 
 void on_activatable_names(GObject* source, GAsyncResult* result, gpointer data) {
   const Request request = take(data);
-  GVariant* names = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  const GVariantPtr names{
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)};
   bool activatable = false;
   if (names) {
     GVariantIter* iter = nullptr;
     const gchar* name = nullptr;
-    g_variant_get(names, "(as)", &iter);
+    g_variant_get(names.get(), "(as)", &iter);
+    const GVariantIterPtr held{iter};
     while (g_variant_iter_loop(iter, "&s", &name))
       if (g_strcmp0(name, kService) == 0) activatable = true;
-    g_variant_iter_free(iter);
-    g_variant_unref(names);
   }
   if (request->finished) return;
   if (activatable) return send_show_items(request);
@@ -100,12 +98,10 @@ void on_activatable_names(GObject* source, GAsyncResult* result, gpointer data) 
 
 void on_has_owner(GObject* source, GAsyncResult* result, gpointer data) {
   const Request request = take(data);
-  GVariant* owned = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  const GVariantPtr owned{
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)};
   gboolean has_owner = FALSE;
-  if (owned) {
-    g_variant_get(owned, "(b)", &has_owner);
-    g_variant_unref(owned);
-  }
+  if (owned) g_variant_get(owned.get(), "(b)", &has_owner);
   if (request->finished) return;
   if (has_owner) return send_show_items(request);
   // Not running: it may still be started on demand.
@@ -119,13 +115,12 @@ void ask_for_service(const Request& request) {
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   const Request request = take(data);
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+  auto bus = adopt(g_bus_get_finish(result, nullptr));
   if (bus && !kept_bus) {
-    kept_bus = G_DBUS_CONNECTION(g_object_ref(bus));
+    kept_bus = std::move(bus);
     // A session bus that goes away must not take the program with it.
-    g_dbus_connection_set_exit_on_close(kept_bus, FALSE);
+    g_dbus_connection_set_exit_on_close(kept_bus.get(), FALSE);
   }
-  if (bus) g_object_unref(bus);
   if (request->finished) return;
   if (!kept_bus) return finish(request, false);
   ask_for_service(request);
@@ -158,15 +153,14 @@ void show_items_over_dbus(const std::vector<std::string>& uris, std::function<vo
   auto request = std::make_shared<ShowRequest>();
   request->uris = uris;
   request->done = std::move(done);
-  GMainContext* context = g_main_context_ref_thread_default();
-  request->timer = g_timeout_source_new(kBusTimeoutMs);
-  g_source_set_callback(request->timer, on_time_out, hold(request),
+  const GMainContextPtr context{g_main_context_ref_thread_default()};
+  request->timer.reset(g_timeout_source_new(kBusTimeoutMs));
+  g_source_set_callback(request->timer.get(), on_time_out, hold(request),
                         [](gpointer data) { delete static_cast<Request*>(data); });
-  g_source_attach(request->timer, context);
-  g_main_context_unref(context);
-  if (kept_bus && g_dbus_connection_is_closed(kept_bus)) g_clear_object(&kept_bus);
+  g_source_attach(request->timer.get(), context.get());
+  if (kept_bus && g_dbus_connection_is_closed(kept_bus.get())) kept_bus.reset();
   if (kept_bus) return ask_for_service(request);
-  g_bus_get(G_BUS_TYPE_SESSION, request->cancel, on_bus, hold(request));
+  g_bus_get(G_BUS_TYPE_SESSION, request->cancel.get(), on_bus, hold(request));
 }
 
 }  // namespace tavro::platform

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib_holders.h"
 #include "support/child.h"
 
 namespace tavro::platform {
@@ -44,8 +45,8 @@ void serve_file_manager(const char* address, std::vector<std::string>& received)
         GVariantIter* uris = nullptr;
         const gchar* uri = nullptr;
         g_variant_get(parameters, "(as&s)", &uris, nullptr);
+        const GVariantIterPtr held{uris};
         while (g_variant_iter_loop(uris, "&s", &uri)) into->push_back(uri);
-        g_variant_iter_free(uris);
         g_dbus_method_invocation_return_value(invocation, nullptr);
       },
       nullptr,
@@ -55,12 +56,11 @@ void serve_file_manager(const char* address, std::vector<std::string>& received)
       g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1",
                                         node->interfaces[0], &vtable, &received, nullptr, nullptr),
       0u);
-  GVariant* reply = g_dbus_connection_call_sync(
+  const GVariantPtr reply{g_dbus_connection_call_sync(
       connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 0u),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)};
   ASSERT_NE(reply, nullptr);
-  g_variant_unref(reply);
 }
 
 TEST(ShowItems, ReachTheFileManagerOnTheSessionBus) {

@@ -1,11 +1,27 @@
 #pragma once
 // Owning holders for GLib's reference-counted and allocated values, so that
-// each is released once, on every path, without a hand-written unref.
+// each is released once, on every path, without a hand-written unref. They
+// live with the platform so that every layer above, GTK or not, holds GLib
+// values the same way.
 #include <glib-object.h>
 
 #include <memory>
 
-namespace tavro::shell {
+namespace tavro::platform {
+
+// Releases a value with the function its library gives for it.
+template <auto release>
+struct ReleaseWith {
+  template <class T>
+  void operator()(T* value) const {
+    release(value);
+  }
+};
+
+// Holds a value released by `release` (an unref or a free), for the types
+// that have no holder of their own below, e.g. `Held<GSource, g_source_unref>`.
+template <class T, auto release>
+using Held = std::unique_ptr<T, ReleaseWith<release>>;
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -27,21 +43,13 @@ GObjectPtr<T> retain(T* object) {
   return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
 }
 
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-
 // A string allocated by GLib.
-using GCharPtr = std::unique_ptr<gchar, GFree>;
+using GCharPtr = Held<gchar, g_free>;
+using GErrorPtr = Held<GError, g_error_free>;
+using GUriPtr = Held<GUri, g_uri_unref>;
+using GVariantPtr = Held<GVariant, g_variant_unref>;
+using GVariantIterPtr = Held<GVariantIter, g_variant_iter_free>;
+using GSourcePtr = Held<GSource, g_source_unref>;
+using GMainContextPtr = Held<GMainContext, g_main_context_unref>;
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GUriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
-
-}  // namespace tavro::shell
+}  // namespace tavro::platform

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/glib_holders.h"
 #include "settings/desktop_entry.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -88,21 +89,21 @@ TEST(DesktopEntry, GlibStartsTheProgramAtItsPathWithEveryChosenFile) {
   const auto entry = dir / "tavro.desktop";
   put(entry, desktop_entry_text(program.string()).value());
 
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  const auto info = platform::adopt(g_desktop_app_info_new_from_filename(entry.c_str()));
   ASSERT_NE(info, nullptr) << bytes_of(entry);
-  const gchar* const* types = g_app_info_get_supported_types(G_APP_INFO(info));
+  const gchar* const* types = g_app_info_get_supported_types(G_APP_INFO(info.get()));
   ASSERT_NE(types, nullptr);
   EXPECT_STREQ(types[0], "text/markdown");
   EXPECT_STREQ(types[1], "text/x-markdown");
 
   const auto one = dir / "one.md", two = dir / "two $x.md";
-  GList* files = nullptr;
-  files = g_list_append(files, g_file_new_for_path(one.c_str()));
-  files = g_list_append(files, g_file_new_for_path(two.c_str()));
-  GError* error = nullptr;
-  const bool launched = g_app_info_launch(G_APP_INFO(info), files, nullptr, &error);
-  g_list_free_full(files, g_object_unref);
-  g_object_unref(info);
+  const platform::GObjectPtr<GFile> paths[] = {platform::adopt(g_file_new_for_path(one.c_str())),
+                                               platform::adopt(g_file_new_for_path(two.c_str()))};
+  platform::Held<GList, g_list_free> files;
+  for (const auto& path : paths) files.reset(g_list_append(files.release(), path.get()));
+  GError* failed = nullptr;
+  const bool launched = g_app_info_launch(G_APP_INFO(info.get()), files.get(), nullptr, &failed);
+  const platform::GErrorPtr error{failed};
   ASSERT_TRUE(launched) << (error ? error->message : "");
   for (int i = 0; i < 2000 && !std::filesystem::exists(record); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

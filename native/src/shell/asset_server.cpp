@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/glib_holders.h"
+
 namespace tavro::shell {
 namespace {
 
@@ -122,13 +124,10 @@ std::string mime_type_for(std::string_view key, std::string_view bytes) {
 
   gboolean uncertain = FALSE;
   const std::string name(key);
-  gchar* type = g_content_type_guess(name.c_str(), reinterpret_cast<const guchar*>(bytes.data()),
-                                     bytes.size(), &uncertain);
-  gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-  std::string result = mime ? mime : "application/octet-stream";
-  g_free(mime);
-  g_free(type);
-  return result;
+  const platform::GCharPtr type{g_content_type_guess(
+      name.c_str(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain)};
+  const platform::GCharPtr mime{type ? g_content_type_get_mime_type(type.get()) : nullptr};
+  return mime ? mime.get() : "application/octet-stream";
 }
 
 }  // namespace tavro::shell

@@ -7,6 +7,7 @@
 
 #include "descriptor/asset_table.h"
 #include "embed.h"
+#include "platform/glib_holders.h"
 #include "shell/asset_server.h"
 #include "support/temp_dir.h"
 
@@ -26,14 +27,11 @@ void write(const std::filesystem::path& p, const std::string& bytes) {
 std::string glib_hash_source(const std::string& bytes) {
   guint8 digest[32];
   gsize len = sizeof digest;
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  g_checksum_get_digest(sum, digest, &len);
-  g_checksum_free(sum);
-  gchar* b64 = g_base64_encode(digest, len);
-  std::string out = std::string("'sha256-") + b64 + "'";
-  g_free(b64);
-  return out;
+  const platform::Held<GChecksum, g_checksum_free> sum{g_checksum_new(G_CHECKSUM_SHA256)};
+  g_checksum_update(sum.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  g_checksum_get_digest(sum.get(), digest, &len);
+  const platform::GCharPtr b64{g_base64_encode(digest, len)};
+  return std::string("'sha256-") + b64.get() + "'";
 }
 
 const std::string kIndex =

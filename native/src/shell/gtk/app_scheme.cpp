@@ -5,11 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/glib_holders.h"
 #include "shell/asset_server.h"
-#include "shell/gtk/glib_holders.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
+
+using platform::adopt;
+using platform::GErrorPtr;
+using platform::GUriPtr;
+
 namespace {
 
 constexpr const char* kScheme = "tavro";

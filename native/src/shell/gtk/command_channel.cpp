@@ -3,22 +3,28 @@
 #include <sodium.h>
 
 #include "platform/fatal.h"
-#include "shell/gtk/glib_holders.h"
+#include "platform/glib_holders.h"
+#include "shell/gtk/signals.h"
 #include "shell/invoke_gate.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
+
+using platform::adopt;
+using platform::GCharPtr;
+using platform::GObjectPtr;
+using platform::retain;
+
 namespace {
 
 constexpr const char* kChannelKey = "tavro-channel";
 
 // The reply of one call and the page's script context it answers into.
 struct ReplySlot {
-  WebKitScriptMessageReply* reply;
+  const platform::Held<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
   GObjectPtr<JSCContext> js;
   ReplySlot(WebKitScriptMessageReply* r, JSCContext* context)
       : reply(webkit_script_message_reply_ref(r)), js(retain(context)) {}
-  ~ReplySlot() { webkit_script_message_reply_unref(reply); }
   ReplySlot(const ReplySlot&) = delete;
   ReplySlot& operator=(const ReplySlot&) = delete;
 };
@@ -55,8 +61,8 @@ std::string new_channel_key() {
 
 void CommandChannel::connect(AppWindow& window) {
   g_object_set_data(G_OBJECT(window.content.get()), kChannelKey, this);
-  g_signal_connect(window.content.get(), "script-message-with-reply-received::tavro",
-                   G_CALLBACK(&CommandChannel::on_message), &window);
+  connect_signal(window.content.get(), "script-message-with-reply-received::tavro",
+                 &CommandChannel::on_message, &window);
 }
 
 gboolean CommandChannel::on_message(WebKitUserContentManager* content, JSCValue* value,
@@ -85,7 +91,7 @@ void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMes
       // a string crosses to the web process at once, where a value built
       // here would be copied object by object (seconds for a big tree).
       const auto result = adopt(jsc_value_new_string(slot->js.get(), text.c_str()));
-      webkit_script_message_reply_return_value(slot->reply, result.get());
+      webkit_script_message_reply_return_value(slot->reply.get(), result.get());
       slot.reset();
     });
   });

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib_holders.h"
+
 namespace tavro::shell {
 namespace {
 
@@ -88,10 +90,9 @@ TEST(ContextMenu, KeepsTheEditingItemsAndInspectOnlyWithDeveloperTools) {
       {"a link and an image", link_and_image, false, {WEBKIT_CONTEXT_MENU_ACTION_COPY}},
   };
   for (const auto& c : cases) {
-    WebKitContextMenu* menu = menu_of(c.offered);
-    keep_editing_items(menu, c.developer_tools);
-    EXPECT_EQ(actions_of(menu), c.kept) << c.name;
-    g_object_unref(menu);
+    const auto menu = platform::adopt(menu_of(c.offered));
+    keep_editing_items(menu.get(), c.developer_tools);
+    EXPECT_EQ(actions_of(menu.get()), c.kept) << c.name;
   }
 }
 

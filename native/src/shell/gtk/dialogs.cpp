@@ -1,13 +1,19 @@
 #include "shell/gtk/dialogs.h"
 
-#include "shell/gtk/glib_holders.h"
+#include "platform/glib_holders.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/signals.h"
 
 #include <cctype>
 #include <filesystem>
 #include <memory>
 
 namespace tavro::shell {
+
+using platform::adopt;
+using platform::GCharPtr;
+using platform::GObjectPtr;
+
 namespace {
 
 bool plain_extension(const std::string& ext) {
@@ -131,10 +137,10 @@ void native_choose(GtkWindow* parent, const DialogRequest& request, DialogUi::Ch
       gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
   }
   auto* run = new ChooserRun{native, parent, 0, std::move(done)};
-  g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), run);
+  connect_signal(GTK_NATIVE_DIALOG(native), "response", on_chooser_response, run);
   if (parent)
     run->parent_destroyed =
-        g_signal_connect(parent, "destroy", G_CALLBACK(on_chooser_parent_destroyed), run);
+        connect_signal(GTK_WIDGET(parent), "destroy", on_chooser_parent_destroyed, run);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
@@ -158,17 +164,21 @@ void native_confirm_replace(GtkWindow* parent, const std::string& path, DialogUi
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   auto* run = new QuestionRun{false, std::move(done)};
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-                     static_cast<QuestionRun*>(data)->replace = response == GTK_RESPONSE_ACCEPT;
-                     gtk_widget_destroy(GTK_WIDGET(d));
-                   }),
-                   run);
+  connect_signal(
+      GTK_DIALOG(dialog), "response",
+      +[](GtkDialog* d, gint response, gpointer data) {
+        static_cast<QuestionRun*>(data)->replace = response == GTK_RESPONSE_ACCEPT;
+        gtk_widget_destroy(GTK_WIDGET(d));
+      },
+      run);
   // However the question ends (answered, or gone with its window), it answers once.
-  g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     std::unique_ptr<QuestionRun> question(static_cast<QuestionRun*>(data));
-                     question->done(question->replace);
-                   }),
-                   run);
+  connect_signal(
+      dialog, "destroy",
+      +[](GtkWidget*, gpointer data) {
+        std::unique_ptr<QuestionRun> question(static_cast<QuestionRun*>(data));
+        question->done(question->replace);
+      },
+      run);
   gtk_widget_show(dialog);
 }
 

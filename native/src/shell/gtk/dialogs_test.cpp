@@ -2,6 +2,7 @@
 // extension a typed name gains, the replace question, the scripted answers,
 // and the real GTK chooser driven in a child process.
 #include "shell/gtk/dialogs.h"
+#include "platform/glib_holders.h"
 #include "shell/gtk/scripted_dialogs.h"
 #include "support/child.h"
 
@@ -93,10 +94,9 @@ TEST(Dialogs, AChooserStartsInTheFolderGivenElseTheHomeFolder) {
 
 TEST(Dialogs, TheMarkdownFilterMatchesItsExtensionsInAnyCase) {
   EXPECT_EQ(extension_pattern("md"), "*.[mM][dD]");
-  GtkFileFilter* filter = gtk_file_filter_new();
-  g_object_ref_sink(filter);
+  const auto filter = platform::adopt(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
   for (const auto& ext : kMarkdown.front().extensions)
-    gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+    gtk_file_filter_add_pattern(filter.get(), extension_pattern(ext).c_str());
   const std::pair<const char*, bool> names[] = {
       {"a.md", true},    {"README.MD", true}, {"notes.Markdown", true},
       {"x.mdown", true}, {"list.TXT", true},  {"a.mdx", false},
@@ -107,9 +107,8 @@ TEST(Dialogs, TheMarkdownFilterMatchesItsExtensionsInAnyCase) {
     GtkFileFilterInfo info{};
     info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
     info.display_name = name;
-    EXPECT_EQ(gtk_file_filter_filter(filter, &info) == TRUE, shown) << name;
+    EXPECT_EQ(gtk_file_filter_filter(filter.get(), &info) == TRUE, shown) << name;
   }
-  g_object_unref(filter);
 }
 
 TEST(Dialogs, ATypedNameWithoutExtensionGainsTheFiltersFirst) {
@@ -235,11 +234,10 @@ bool wait_until(Pred pred) {
 template <class T>
 T* find_toplevel(GType type) {
   T* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next)
+  const platform::Held<GList, g_list_free> all{gtk_window_list_toplevels()};
+  for (GList* l = all.get(); l; l = l->next)
     if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
       found = static_cast<T*>(l->data);
-  g_list_free(all);
   return found;
 }
 
@@ -274,10 +272,9 @@ void describe_chooser(int fd, GtkWindow* parent, GtkFileChooser* chooser) {
   say(fd, std::string("transient ") +
               (gtk_window_get_transient_for(GTK_WINDOW(chooser)) == parent ? "yes" : "no") +
               " modal " + (gtk_window_get_modal(GTK_WINDOW(chooser)) ? "yes" : "no"));
-  GSList* filters = gtk_file_chooser_list_filters(chooser);
-  for (GSList* f = filters; f; f = f->next)
+  const platform::Held<GSList, g_slist_free> filters{gtk_file_chooser_list_filters(chooser)};
+  for (GSList* f = filters.get(); f; f = f->next)
     say(fd, std::string("filter ") + gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
-  g_slist_free(filters);
 }
 
 // Answers the next replace question, whoever asks it: the app (transient for
@@ -318,7 +315,7 @@ void choose(GtkFileChooser* chooser, const std::string& folder, const std::strin
 }
 
 void accept(GtkFileChooser* chooser, const bool* asked) {
-  g_object_ref(chooser);
+  const auto held = platform::retain(chooser);
   for (int i = 0; i < 20 && gtk_widget_get_visible(GTK_WIDGET(chooser)) && !(asked && *asked);
        ++i) {
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
@@ -328,7 +325,6 @@ void accept(GtkFileChooser* chooser, const bool* asked) {
              std::chrono::steady_clock::now() > end;
     });
   }
-  g_object_unref(chooser);
 }
 
 TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
@@ -356,10 +352,9 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
        [](int fd, GtkWindow*, const std::string& f) {
          auto* c = wait_for(GTK_TYPE_FILE_CHOOSER_DIALOG);
          say(fd, wait_until([&] {
-               gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(c));
-               const bool there = current && f == current;
-               g_free(current);
-               return there;
+               const platform::GCharPtr current{
+                   gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(c))};
+               return current && f == current.get();
              })
                      ? "in the folder"
                      : "elsewhere");
@@ -378,10 +373,8 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
          describe_chooser(fd, parent, GTK_FILE_CHOOSER(c));
          const std::string suggested = f + "/Untitled.md";
          say(fd, wait_until([&] {
-               gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(c));
-               const bool same = name && suggested == name;
-               g_free(name);
-               return same;
+               const platform::GCharPtr name{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(c))};
+               return name && suggested == name.get();
              })
                      ? "suggested"
                      : "not suggested");
@@ -408,10 +401,9 @@ TEST(Dialogs, TheRealChooserAnswersTheUsersChoice) {
          wait_until([&] {
            again = find_toplevel<GtkWidget>(GTK_TYPE_FILE_CHOOSER_DIALOG);
            if (!again) return false;
-           gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(again));
-           const bool back = name && std::string(name) == "taken.md";
-           g_free(name);
-           return back;
+           const platform::GCharPtr name{
+               gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(again))};
+           return name && std::string(name.get()) == "taken.md";
          });
          say(fd, again ? "chooser again" : "no chooser");
          if (again) gtk_dialog_response(GTK_DIALOG(again), GTK_RESPONSE_CANCEL);

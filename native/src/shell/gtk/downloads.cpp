@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "platform/glib_holders.h"
 #include "platform/os_error.h"
 #include "platform/unique_file.h"
+#include "shell/gtk/signals.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -29,15 +31,14 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
     webkit_download_cancel(download);
     return TRUE;
   }
-  gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+  const platform::GCharPtr uri{g_filename_to_uri(path->c_str(), nullptr, nullptr)};
   if (!uri) {
     g_unlink(path->c_str());
     webkit_download_cancel(download);
     return TRUE;
   }
   webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
+  webkit_download_set_destination(download, uri.get());
   return TRUE;
 }
 
@@ -45,10 +46,8 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
 void on_failed(WebKitDownload* download, GError*, gpointer) {
   const gchar* destination = webkit_download_get_destination(download);
   if (!destination) return;
-  if (gchar* path = g_filename_from_uri(destination, nullptr, nullptr)) {
-    g_unlink(path);
-    g_free(path);
-  }
+  if (const platform::GCharPtr path{g_filename_from_uri(destination, nullptr, nullptr)})
+    g_unlink(path.get());
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -58,18 +57,16 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     webkit_download_cancel(download);
     return;
   }
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+  connect_signal(download, "decide-destination", on_decide_destination);
+  connect_signal(download, "failed", on_failed);
 }
 
 }  // namespace
 
 std::string download_folder() {
   if (const gchar* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return xdg;
-  gchar* home = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-  std::string folder = home;
-  g_free(home);
-  return folder;
+  const platform::GCharPtr folder{g_build_filename(g_get_home_dir(), "Downloads", nullptr)};
+  return folder.get();
 }
 
 bool is_page_download(std::string_view uri) {
@@ -78,7 +75,7 @@ bool is_page_download(std::string_view uri) {
 }
 
 void handle_downloads(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+  connect_signal(context, "download-started", on_download_started);
 }
 
 }  // namespace tavro::shell

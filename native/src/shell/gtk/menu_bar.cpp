@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/glib_holders.h"
+#include "shell/gtk/signals.h"
+
 namespace tavro::shell {
 namespace {
 
@@ -12,8 +15,8 @@ using Activate = std::function<void(const std::string&)>;
 // What every item of one bar shares.
 struct BarContext {
   Activate on_activate;
-  GtkAccelGroup* accel_group = nullptr;
-  GtkWindow* window = nullptr;
+  platform::GObjectPtr<GtkAccelGroup> accel_group;
+  platform::GObjectPtr<GtkWindow> window;
   WebKitWebView* view = nullptr;  // cleared if the view goes first
 };
 
@@ -43,10 +46,9 @@ EditItem edit_item(Predefined kind) {
 // Runs `action` on "activate"; the action is owned by the signal connection.
 template <class F>
 void on_activate(GtkWidget* widget, F action) {
-  g_signal_connect_data(
-      widget, "activate",
-      G_CALLBACK(+[](GtkMenuItem*, gpointer data) { (*static_cast<F*>(data))(); }), new F(action),
-      [](gpointer data, GClosure*) { delete static_cast<F*>(data); }, GConnectFlags(0));
+  connect_signal(
+      widget, "activate", +[](GtkWidget*, gpointer data) { (*static_cast<F*>(data))(); },
+      std::make_unique<F>(std::move(action)));
 }
 
 // An item whose label shows a shortcut at the right edge without binding it.
@@ -80,7 +82,7 @@ GtkWidget* build_item(const MenuItem& item, const std::shared_ptr<BarContext>& b
       return gtk_separator_menu_item_new();
     case Predefined::About: {
       GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
-      on_activate(widget, [bar, about = item.about] { show_about(bar->window, about); });
+      on_activate(widget, [bar, about = item.about] { show_about(bar->window.get(), about); });
       return widget;
     }
     case Predefined::Undo:
@@ -102,7 +104,7 @@ GtkWidget* build_item(const MenuItem& item, const std::shared_ptr<BarContext>& b
   if (!item.children.empty()) {
     GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
     GtkWidget* submenu = gtk_menu_new();
-    gtk_menu_set_accel_group(GTK_MENU(submenu), bar->accel_group);
+    gtk_menu_set_accel_group(GTK_MENU(submenu), bar->accel_group.get());
     for (const auto& child : item.children)
       gtk_menu_shell_append(GTK_MENU_SHELL(submenu), build_item(child, bar));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
@@ -117,8 +119,8 @@ GtkWidget* build_item(const MenuItem& item, const std::shared_ptr<BarContext>& b
   }
   if (!item.accelerator.empty()) {
     if (const auto accel = parse_accelerator(item.accelerator))
-      gtk_widget_add_accelerator(widget, "activate", bar->accel_group, accel->key, accel->modifiers,
-                                 GTK_ACCEL_VISIBLE);
+      gtk_widget_add_accelerator(widget, "activate", bar->accel_group.get(), accel->key,
+                                 accel->modifiers, GTK_ACCEL_VISIBLE);
   }
   on_activate(widget, [bar, id = item.id] { bar->on_activate(id); });
   return widget;
@@ -164,32 +166,30 @@ GtkWidget* build_menu_bar(const Menu& menu, GtkWindow* window, WebKitWebView* vi
                           std::function<void(const std::string& id)> on_activate) {
   auto bar = std::make_shared<BarContext>();
   bar->on_activate = std::move(on_activate);
-  bar->accel_group = gtk_accel_group_new();
-  bar->window = GTK_WINDOW(g_object_ref(window));
+  bar->accel_group = platform::adopt(gtk_accel_group_new());
+  bar->window = platform::retain(window);
   bar->view = view;
   if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&bar->view));
-  gtk_window_add_accel_group(window, bar->accel_group);
+  gtk_window_add_accel_group(window, bar->accel_group.get());
 
   GtkWidget* widget = gtk_menu_bar_new();
   for (const auto& submenu : menu.submenus)
     gtk_menu_shell_append(GTK_MENU_SHELL(widget), build_item(submenu, bar));
 
   // A replaced bar takes its accelerators with it.
-  auto* keep = new std::shared_ptr<BarContext>(bar);
-  g_signal_connect_data(
-      widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+  connect_signal(
+      widget, "destroy",
+      +[](GtkWidget*, gpointer data) {
         BarContext& b = **static_cast<std::shared_ptr<BarContext>*>(data);
         if (!b.accel_group) return;
-        gtk_window_remove_accel_group(b.window, b.accel_group);
-        g_clear_object(&b.accel_group);
+        gtk_window_remove_accel_group(b.window.get(), b.accel_group.get());
+        b.accel_group.reset();
         if (b.view)
           g_object_remove_weak_pointer(G_OBJECT(b.view), reinterpret_cast<gpointer*>(&b.view));
         b.view = nullptr;
-        g_clear_object(&b.window);
-      }),
-      keep,
-      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<BarContext>*>(data); },
-      GConnectFlags(0));
+        b.window.reset();
+      },
+      std::make_unique<std::shared_ptr<BarContext>>(bar));
   return widget;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu/build_menu.h"
+#include "platform/glib_holders.h"
 
 namespace tavro::shell {
 namespace {
@@ -57,27 +58,28 @@ const Key kKeys[] = {
 // answers whether an accelerator took it.
 bool press(GtkWindow* window, const Key& key) {
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-  GdkKeymapKey* entries = nullptr;
+  GdkKeymapKey* listed = nullptr;
   gint count = 0;
-  if (!gdk_keymap_get_entries_for_keyval(keymap, key.keyval, &entries, &count) || count == 0)
-    return false;
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  const bool found = gdk_keymap_get_entries_for_keyval(keymap, key.keyval, &listed, &count);
+  const platform::Held<GdkKeymapKey, g_free> entries{listed};
+  if (!found || count == 0) return false;
+  const GdkKeymapKey& first = entries.get()[0];
+  // Freeing the event releases the window reference too.
+  const platform::Held<GdkEvent, gdk_event_free> held_event{gdk_event_new(GDK_KEY_PRESS)};
+  GdkEvent* const event = held_event.get();
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
   event->key.state = key.modifiers;
-  event->key.hardware_keycode = static_cast<guint16>(entries[0].keycode);
-  event->key.group = static_cast<guint8>(entries[0].group);
+  event->key.hardware_keycode = static_cast<guint16>(first.keycode);
+  event->key.group = static_cast<guint8>(first.group);
   guint keyval = key.keyval;
-  gdk_keymap_translate_keyboard_state(keymap, entries[0].keycode, key.modifiers, entries[0].group,
-                                      &keyval, nullptr, nullptr, nullptr);
+  gdk_keymap_translate_keyboard_state(keymap, first.keycode, key.modifiers, first.group, &keyval,
+                                      nullptr, nullptr, nullptr);
   event->key.keyval = keyval;
   gdk_event_set_device(
       event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  g_free(entries);
-  const bool taken = gtk_window_activate_key(window, &event->key);
-  gdk_event_free(event);
-  return taken;
+  return gtk_window_activate_key(window, &event->key);
 }
 
 // One line per key: its name, whether an accelerator took it, then the ids

@@ -2,12 +2,17 @@
 
 #include <glib/gstdio.h>
 
+#include "platform/glib_holders.h"
 #include "platform/unique_file.h"
 #include "shell/gtk/downloads.h"
-#include "shell/gtk/glib_holders.h"
 #include "shell/gtk/signals.h"
 
 namespace tavro::shell {
+
+using platform::adopt;
+using platform::GCharPtr;
+using platform::GObjectPtr;
+
 namespace {
 
 // The print-to-file printer's proposal: the folder and the base name (GTK
@@ -27,7 +32,8 @@ GObjectPtr<GtkPrintSettings> file_settings(const std::string& path) {
   return settings;
 }
 
-void release_operation(WebKitPrintOperation* operation, gpointer) { g_object_unref(operation); }
+// Takes back the reference handed to the running operation, and drops it.
+void release_operation(WebKitPrintOperation* operation, gpointer) { adopt(operation).reset(); }
 
 }  // namespace
 
@@ -40,18 +46,18 @@ std::string pdf_path_for(std::string_view folder, std::string_view name) {
 }
 
 void print_page(WebKitWebView* view, GtkWindow* parent, const std::string& name) {
-  WebKitPrintOperation* operation = webkit_print_operation_new(view);
+  auto operation = adopt(webkit_print_operation_new(view));
   if (!name.empty()) {
     const std::string folder = download_folder();
     g_mkdir_with_parents(folder.c_str(), 0755);
-    webkit_print_operation_set_print_settings(operation,
+    webkit_print_operation_set_print_settings(operation.get(),
                                               file_settings(pdf_path_for(folder, name)).get());
   }
   // Printing goes on after the dialog closes; the operation is let go when it ends.
-  connect_signal(operation, "finished", release_operation);
-  if (webkit_print_operation_run_dialog(operation, parent) ==
+  connect_signal(operation.get(), "finished", release_operation);
+  if (webkit_print_operation_run_dialog(operation.get(), parent) !=
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
-    g_object_unref(operation);
+    operation.release();  // the running operation's, until "finished"
 }
 
 }  // namespace tavro::shell

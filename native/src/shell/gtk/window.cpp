@@ -3,6 +3,7 @@
 #include "shell/gtk/command_channel.h"
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/menu_bar.h"
+#include "shell/gtk/signals.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -83,18 +84,17 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
   auto w = std::make_unique<AppWindow>();
   w->label = config.label;
 
-  w->content = adopt(webkit_user_content_manager_new());
+  w->content = platform::adopt(webkit_user_content_manager_new());
   const std::string allowed = std::string(kAppOrigin) + "/*";
   const char* allow[] = {allowed.c_str(), nullptr};
-  WebKitUserScript* user_script =
+  const platform::Held<WebKitUserScript, webkit_user_script_unref> user_script{
       webkit_user_script_new(setup.page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(w->content.get(), user_script);
-  webkit_user_script_unref(user_script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr)};
+  webkit_user_content_manager_add_script(w->content.get(), user_script.get());
   webkit_user_content_manager_register_script_message_handler_with_reply(w->content.get(),
                                                                          kMessageHandler, nullptr);
 
-  const auto settings = adopt(webkit_settings_new());
+  const auto settings = platform::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), setup.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
@@ -110,7 +110,7 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
 
   w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(w->window, config.title.c_str());
-  g_signal_connect(w->window, "key-press-event", G_CALLBACK(page_keys_first), nullptr);
+  connect_signal(GTK_WIDGET(w->window), "key-press-event", page_keys_first);
   w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(w->window), w->box);
   gtk_widget_set_size_request(GTK_WIDGET(w->view), config.min_width, config.min_height);
@@ -137,11 +137,11 @@ int menu_bar_height(const AppWindow& w) {
 }
 
 void send_delete_event(AppWindow& w) {
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  // Freeing the event releases the window reference too.
+  const platform::Held<GdkEvent, gdk_event_free> event{gdk_event_new(GDK_DELETE)};
   event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(w.window))));
   event->any.send_event = TRUE;
-  gtk_main_do_event(event);
-  gdk_event_free(event);  // releases the window reference too
+  gtk_main_do_event(event.get());
 }
 
 void set_inner_size(AppWindow& w, int width, int height) {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/glib_holders.h"
 #include "shell/context.h"
-#include "shell/gtk/glib_holders.h"
 #include "shell/menu.h"
 
 namespace tavro::shell {
@@ -30,7 +30,7 @@ struct AppWindow {
   GtkWidget* box = nullptr;
   GtkWidget* menu_bar = nullptr;
   WebKitWebView* view = nullptr;
-  GObjectPtr<WebKitUserContentManager> content;
+  platform::GObjectPtr<WebKitUserContentManager> content;
   // The page's event subscriptions by id; while any is for the close
   // request, the close button asks the page instead of closing.
   std::map<int64_t, std::string> listeners;

@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gtk/glib_holders.h"
+#include "platform/glib_holders.h"
 
 namespace tavro::shell {
+
+using platform::adopt;
 
 void load_default_icon(const std::string& png) {
   if (png.empty()) return;
