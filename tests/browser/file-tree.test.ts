@@ -242,6 +242,8 @@ describe("the file tree of a project", () => {
     const at = await centre(page, "top.md");
     await page.mouse.click(at.x, at.y);
     await expect.poll(() => page.locator(".tab.active").textContent()).toContain("top.md");
+    // The note's "Opening…" notice takes the mouse until the note is drawn.
+    await expect.poll(() => page.locator(".opening-scrim").count()).toBe(0);
     await page.mouse.click(at.x, at.y, { button: "right" });
     const rename = (await page.getByRole("menuitem", { name: "Rename" }).boundingBox())!;
     await page.mouse.click(rename.x + 5, rename.y + 5);
