@@ -46,22 +46,6 @@ class Fd {
   int fd_ = -1;
 };
 
-int write_all(int fd, std::string_view bytes, off_t offset) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd, p, left, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    offset += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 int flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 // Makes a rename or a new name in the folder of path durable; a failure here
@@ -301,6 +285,22 @@ std::expected<void, int> write_file(std::string_view path_view, std::string_view
 void remove_leftovers_of_killed_saves(std::string_view path) {
   if (holds_nul(path)) return;
   remove_abandoned_side_files(real_path_of(std::string(path)));
+}
+
+int write_all(int fd, std::string_view bytes, off_t offset) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd, p, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    offset += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace tavro::platform

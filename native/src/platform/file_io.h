@@ -6,6 +6,8 @@
 // device, a socket) is refused before a byte is read. Writes replace the file
 // through a temporary file, so a failed or killed save never leaves half a
 // note behind.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -56,5 +58,9 @@ std::expected<void, int> write_file(std::string_view path, std::string_view byte
 // excepted: for a save that finds the file already holding its bytes and so
 // writes nothing.
 void remove_leftovers_of_killed_saves(std::string_view path);
+
+// Writes all of bytes at offset, going on after short writes and EINTR:
+// 0, or the errno of the write that failed.
+int write_all(int fd, std::string_view bytes, off_t offset);
 
 }  // namespace tavro::platform

@@ -51,21 +51,6 @@ void hash_of(const unsigned char* header, std::string_view content, unsigned cha
   crypto_generichash_final(&state, out, kHashBytes);
 }
 
-int write_all(int fd, const void* data, size_t size, off_t offset) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, p, size, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    offset += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 bool read_all(int fd, void* data, size_t size, off_t offset) {
   char* p = static_cast<char*>(data);
   while (size > 0) {
@@ -135,7 +120,7 @@ std::string folder_of(const std::string& path) {
 bool overwrite(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  bool done = write_all(fd, bytes.data(), bytes.size(), 0) == 0 &&
+  bool done = write_all(fd, bytes, 0) == 0 &&
               ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
   if (::close(fd) != 0) done = false;
   return done;
@@ -160,8 +145,8 @@ std::expected<JournalFile, int> write_journal(const std::string& target, const s
           static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec));
   put_u64(header + 48, static_cast<uint64_t>(file.st_size));
   hash_of(header, bytes, header + kHashed);
-  int error = write_all(fd, header, kHeader, 0);
-  if (!error) error = write_all(fd, bytes.data(), bytes.size(), kHeader);
+  int error = write_all(fd, {reinterpret_cast<const char*>(header), kHeader}, 0);
+  if (!error) error = write_all(fd, bytes, kHeader);
   if (!error && ::fsync(fd) != 0) error = errno;
   if (error) {
     ::unlink(journal.path.c_str());
