@@ -4,12 +4,17 @@ import { cycleFocus, useModal } from "./modal";
 import type { ConfirmChoice, ConfirmLabels } from "../common/types";
 import "./views.css";
 
+/** The answers' labels when none are given: "Don't Save", "Save" and "Cancel". Frozen. */
 export const defaultConfirmLabels: ConfirmLabels = Object.freeze({
   discard: "Don't Save",
   save: "Save",
   cancel: "Cancel",
 });
 
+/**
+ * The question, the call that takes the answer (once per click; "cancel" also for a
+ * mouse-down outside the box), and the buttons' labels, `defaultConfirmLabels` when absent.
+ */
 export interface ConfirmDialogProps {
   message: string;
   onChoose: (choice: ConfirmChoice) => void;

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { isMac } from "../common/platform";
 import type { DefaultAppStatus } from "../common/wire";
 
+/** The two calls the row makes to the system: one to read the status, one to change it. */
 export interface DefaultAppRowProps {
   /** Asks the system whether and how Tavro can open Markdown files. */
   loadStatus: () => Promise<DefaultAppStatus>;

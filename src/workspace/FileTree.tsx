@@ -32,6 +32,10 @@ export { dragThreshold, hoverExpandMs, type TreeDrag } from "./useTreeDrag";
 export type { TreeEdit } from "./useInlineEdit";
 export type { TreeMenu } from "./useTreeMenu";
 
+/**
+ * The folder to show, the selected path, the call for a click on a file, the
+ * actions that change the disk, and what to show above the header.
+ */
 export interface FileTreeProps {
   root: TreeNode;
   /** The active document's path. */
@@ -48,6 +52,7 @@ const tools = [
   ["create-dir", `New folder (${formatShortcut("Shift+Mod+N")})`, NewFolderIcon],
 ] as const;
 
+/** A tree row's left padding in pixels at `depth` (0 for the root's children). */
 export const rowPad = (depth: number) => 6 + 14 * depth;
 
 interface RowHandlers {
@@ -203,6 +208,11 @@ function withAncestors(expanded: ReadonlySet<string>, root: TreeNode, path: stri
   return new Set([...expanded, ...add]);
 }
 
+/**
+ * Shows `root`'s folders and notes. A click on a folder folds or unfolds it, on a file
+ * calls `onSelect`; the selection's folders open by themselves. New items, renames,
+ * reveals and moves go to `actions`; the handle starts a new item in the selection's folder.
+ */
 export const FileTree = forwardRef<FileTreeHandle, FileTreeProps>(function FileTree(props, ref) {
   const { root, selectedPath, onSelect, actions } = props;
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() =>

@@ -2,6 +2,10 @@
 import { useEffect, useRef } from "react";
 import { stemEnd } from "./tree";
 
+/**
+ * The starting name, how much of it to select, the row's padding, and the two
+ * answers, of which exactly one is called, once.
+ */
 export interface InlineNameEditorProps {
   initial: string;
   /** Select only the part before the last '.' at first. */

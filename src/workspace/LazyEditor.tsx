@@ -8,6 +8,10 @@ const loadEditor = () => import("../editor");
 
 const EditorModule = lazy(() => loadEditor().then((m) => ({ default: m.Editor })));
 
+/**
+ * The editor, fetched on its first render: shows nothing until the module has
+ * arrived, then passes the props and the ref through unchanged.
+ */
 export const LazyEditor = forwardRef<EditorHandle, EditorProps>(function LazyEditor(props, ref) {
   return (
     <Suspense fallback={null}>

@@ -1,6 +1,7 @@
 import { useEffect } from "react";
 import "./views.css";
 
+/** Only the note's name: the notice has no callbacks and lasts as long as it is mounted. */
 export interface OpeningNoticeProps {
   /** The name of the note being opened. */
   name: string;

@@ -5,12 +5,17 @@ import { DefaultAppRow, type DefaultAppRowProps } from "./DefaultAppRow";
 import { cycleFocus, useModal } from "./modal";
 import "./settings.css";
 
+/** The appearance choices in the order the dialog shows them, with their labels. Frozen. */
 export const themeOptions: readonly { value: ThemeMode; label: string }[] = Object.freeze([
   { value: "system", label: "System" },
   { value: "light", label: "Light" },
   { value: "dark", label: "Dark" },
 ]);
 
+/**
+ * The current settings, the call for each change, the call that closes the dialog
+ * (Done, Escape, a mouse-down on the scrim), and the default-app row's calls.
+ */
 export interface SettingsDialogProps {
   settings: Settings;
   /** Takes the changed settings; each change is saved as it is made. */

@@ -6,12 +6,20 @@ import type { TextWidth } from "../common/wire";
 import { WidthIcon } from "./icons";
 import "./views.css";
 
+/**
+ * The text widths in the order the width menu lists them, with their labels; the
+ * first stands in for a value not among them.
+ */
 export const textWidthOptions: ReadonlyArray<{ value: TextWidth; label: string }> = [
   { value: "narrow", label: "Narrow" },
   { value: "wide", label: "Wide" },
   { value: "full", label: "Full" },
 ];
 
+/**
+ * The bar's words for a save status; the edited and conflict texts name this
+ * platform's save shortcut.
+ */
 export function saveStatusText(status: SaveStatus): string {
   switch (status) {
     case "saved":
@@ -27,6 +35,7 @@ export function saveStatusText(status: SaveStatus): string {
   }
 }
 
+/** The status dot's class for each save status; saving shows the unsaved colour. */
 export const saveStatusDots: Record<SaveStatus, string> = {
   saved: "saved",
   unsaved: "unsaved",
@@ -35,11 +44,19 @@ export const saveStatusDots: Record<SaveStatus, string> = {
   conflict: "conflict",
 };
 
+/**
+ * The counts as the bar shows them: the words, singular for one, and the lines too
+ * in source mode only.
+ */
 export function countsText(words: number, lines: number, mode: EditorMode): string {
   const wordText = `${words} ${words === 1 ? "word" : "words"}`;
   return mode === "code" ? `${wordText} · ${lines} lines` : wordText;
 }
 
+/**
+ * The save status and counts to show, the chosen width, and the calls for a picked
+ * width or export kind, each made once per choice after its menu has closed.
+ */
 export interface StatusBarProps {
   status: SaveStatus;
   words: number;

@@ -2,6 +2,10 @@ import type { OpenDocument } from "../common/types";
 import { dragRegion } from "../common/dragRegion";
 import "./views.css";
 
+/**
+ * The open documents in tab order, the active one's path, which have unsaved text,
+ * and the calls for a click on a tab or on its close button.
+ */
 export interface TabStripProps {
   docs: readonly OpenDocument[];
   activePath: string | null;

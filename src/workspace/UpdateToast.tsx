@@ -4,6 +4,7 @@ import { useEffect } from "react";
 import type { UpdateStatus } from "../common/types";
 import "./updateToast.css";
 
+/** The update controller's status and the calls behind the toast's buttons. */
 export interface UpdateToastProps {
   status: UpdateStatus;
   onInstall: () => void;
@@ -70,6 +71,11 @@ function shown(status: UpdateStatus, p: UpdateToastProps): Shown | null {
   }
 }
 
+/**
+ * Shows the update status, with a progress bar while downloading; nothing when idle.
+ * Install, Restart and Later or Dismiss call their callbacks; the up-to-date and
+ * not-set-up notices call `onDismiss` themselves after `upToDateHideMs`.
+ */
 export function UpdateToast(props: UpdateToastProps) {
   const { status, onDismiss } = props;
   useEffect(() => {

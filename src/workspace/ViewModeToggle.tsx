@@ -1,6 +1,10 @@
 import type { EditorMode } from "../editor";
 import "./views.css";
 
+/**
+ * The mode shown and the call for a click on either button, made also for the
+ * mode already on.
+ */
 export interface ViewModeToggleProps {
   mode: EditorMode;
   onChange: (mode: EditorMode) => void;

@@ -7,6 +7,10 @@ import { RecentFileIcon, RecentFolderIcon } from "./icons";
 import { TrafficLights } from "./TrafficLights";
 import "./views.css";
 
+/**
+ * The recent projects in the order to list them, and the calls for the two open
+ * buttons, a click on a recent entry, and a drop of files or folders (never empty).
+ */
 export interface WelcomeScreenProps {
   recents: readonly RecentProject[];
   onOpenFile: () => void;
@@ -22,6 +26,7 @@ function droppedPaths(e: DragEvent): string[] {
     .filter((p) => p !== "");
 }
 
+/** A recent entry's second line: its path, then its file count when that is known. */
 export function recentPathText(entry: RecentProject): string {
   return entry.fileCount === undefined ? entry.path : `${entry.path} · ${entry.fileCount} files`;
 }

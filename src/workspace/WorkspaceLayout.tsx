@@ -63,6 +63,10 @@ export interface LayoutStatus {
   onExport: (kind: ExportKind) => void;
 }
 
+/**
+ * The folder's tree, or null for single files (whose window uses neither `tabs`
+ * nor `sidebar`), and the state and calls of each part of the window.
+ */
 export interface WorkspaceLayoutProps {
   /** The project folder's tree; null for a window of single files. */
   root: TreeNode | null;

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 // Line icons of the window views, drawn in the current text colour.
 
+/** A folder outline for a recent project: the accent colour when `accent`, else the text's. */
 export function RecentFolderIcon({ accent }: { accent: boolean }) {
   return (
     <svg
@@ -18,6 +19,7 @@ export function RecentFolderIcon({ accent }: { accent: boolean }) {
   );
 }
 
+/** A page outline for a recent file: the accent colour when `accent`, else the text's. */
 export function RecentFileIcon({ accent }: { accent: boolean }) {
   return (
     <svg
@@ -36,6 +38,7 @@ export function RecentFileIcon({ accent }: { accent: boolean }) {
   );
 }
 
+/** A two-headed sideways arrow for the text-width button. */
 export function WidthIcon() {
   return (
     <svg
@@ -51,6 +54,7 @@ export function WidthIcon() {
   );
 }
 
+/** A panel with a left column, for the buttons that show and hide the sidebar. */
 export function SidebarIcon() {
   return (
     <svg
@@ -93,6 +97,7 @@ export const TwistyIcon = ({ open }: { open: boolean }) => (
   </LineIcon>
 );
 
+/** A page with a plus, for the tree's new-note tool. */
 export const NewNoteIcon = () => (
   <LineIcon size={14}>
     <path d="M8.5 1.5h-5.5v11h8v-8z" />
@@ -100,6 +105,7 @@ export const NewNoteIcon = () => (
   </LineIcon>
 );
 
+/** A folder with a plus, for the tree's new-folder tool. */
 export const NewFolderIcon = () => (
   <LineIcon size={14}>
     <path d="M1.5 3a1 1 0 0 1 1-1h3l1.3 1.5h4.7a1 1 0 0 1 1 1v6.5a1 1 0 0 1-1 1h-9a1 1 0 0 1-1-1z" />

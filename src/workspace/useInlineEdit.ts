@@ -3,9 +3,11 @@
 import { useCallback, useRef, useState } from "react";
 import type { TreeActions } from "../common/types";
 
+/** What the name box is for: a new note or folder in `dir`, or a new name for the item at `path`. */
 export type TreeEdit =
   { kind: "create-file" | "create-dir"; dir: string } | { kind: "rename"; path: string };
 
+/** The pending edit and the calls that start and end it. */
 export interface InlineEdit {
   /** The edit whose name box is shown, or null. */
   edit: TreeEdit | null;

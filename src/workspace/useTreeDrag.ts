@@ -4,6 +4,7 @@ import type { TreeNode } from "../common/wire";
 import { createStore, type Store } from "../common/store";
 import { acceptedDropTarget } from "./tree";
 
+/** The item being dragged and where the pointer is, which the drag ghost follows. */
 export interface TreeDrag {
   path: string;
   name: string;
@@ -18,6 +19,7 @@ export const dragThreshold = 5;
 /** Held this long over a closed folder, a drag opens it. */
 export const hoverExpandMs = 600;
 
+/** What a drag reports to its owner; both are called only for a folder the item may go into. */
 export interface TreeDragOptions {
   /** A drop: the dragged item's path and the folder it goes into. */
   onMove(path: string, folder: string): void;
@@ -25,6 +27,7 @@ export interface TreeDragOptions {
   onHover(folder: string): void;
 }
 
+/** The drag as the tree reads it, and the two calls its rows make. */
 export interface TreeDragState {
   /** The drag under way, updated on every pointer move; only its readers render again. */
   drag: Store<TreeDrag | null>;

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { TreeNode } from "../common/wire";
 
+/** Where the context menu opens and for which item. */
 export interface TreeMenu {
   /** The pointer's viewport position when the menu was asked for. */
   x: number;
@@ -10,6 +11,7 @@ export interface TreeMenu {
   node: TreeNode | null;
 }
 
+/** The open menu, and the calls that show and hide it. */
 export interface TreeMenuState {
   /** The open menu, or null. */
   menu: TreeMenu | null;
