@@ -35,11 +35,16 @@ function useSubscriptions(subscribe: () => Promise<Unsubscribe>[]): void {
   }, [subscribe]);
 }
 
+/** What the page root is handed. */
 export interface AppProps {
   /** The native side, or the demonstration workspace; chosen once when the page starts. */
   backend: Backend;
 }
 
+/**
+ * The window's page: makes the window once per backend, starts its features and subscriptions,
+ * wires the shortcut keys and renders the views from its state; all of it is undone on unmount.
+ */
 export function App({ backend }: AppProps) {
   const editorRef = useRef<EditorHandle>(null);
   const treeRef = useRef<FileTreeHandle | null>(null);

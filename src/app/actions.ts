@@ -1,6 +1,7 @@
 // The window's actions by id, and the gate that drops the second arrival of
 // one user action (a menu accelerator and the page's own key both fire).
 
+/** Every action id the menu, the keys and the views may send; anything else is ignored. */
 export const actionIds = [
   "new",
   "new_folder",
@@ -24,10 +25,12 @@ export const actionIds = [
   "zoom_reset",
 ] as const;
 
+/** One of `actionIds`. */
 export type ActionId = (typeof actionIds)[number];
 
 const known = new Set<string>(actionIds);
 
+/** Whether an id received from outside (the menu, a key) names a known action. */
 export const isActionId = (id: string): id is ActionId => known.has(id);
 
 /** Zoom and find steps are meant to repeat quickly; everything else is held for 400 ms. */
@@ -35,6 +38,7 @@ export function repeatWindowMs(id: string): number {
   return id.startsWith("zoom_") || id.startsWith("find_") ? 60 : 400;
 }
 
+/** Drops the second arrival of the same action fired twice by one user gesture. */
 export interface ActionGate {
   /** True when the action runs; a repeat of the last accepted id inside `windowMs` is refused. */
   acceptAction(id: string, windowMs?: number): boolean;

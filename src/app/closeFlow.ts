@@ -7,10 +7,12 @@ import { baseName } from "../common/paths";
 import { conflictLabels, conflictQuestion, couldNot } from "./features/documents/steps";
 import { isDirty } from "./state";
 
+/** The question asked before closing a window that holds unsaved documents, naming each of them. */
 export function closeQuestion(names: readonly string[]): string {
   return `You have unsaved changes in ${names.join(", ")}. Save before closing?`;
 }
 
+/** What the close flow uses of the window. */
 export interface CloseContext {
   bridge: Pick<Backend, "pickSavePath" | "saveFile" | "cancelQuit">;
   /** The window's documents as of now, in tab order. */

@@ -2,6 +2,10 @@ import type { ConfirmChoice, ConfirmLabels, ConfirmRequest } from "../common/typ
 // The window's one pending question. A new question replaces a pending one,
 // whose flow is answered "cancel" so that it never hangs.
 
+/**
+ * The window's single question slot: asking shows it and resolves with the user's choice; answering
+ * takes it off screen.
+ */
 export interface ConfirmQueue {
   askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
   resolveConfirm(choice: ConfirmChoice): void;

@@ -36,6 +36,10 @@ export type DocumentBridge = Pick<
   "readFile" | "saveFile" | "pickFile" | "pickFolder" | "pickSavePath" | "openNewWindow"
 >;
 
+/**
+ * What the document flows use of the window: its backend, its state and the features they hand over
+ * to.
+ */
 export interface FlowContext {
   bridge: DocumentBridge;
   /** Inside the desktop shell. */
@@ -77,6 +81,10 @@ const activeDoc = (ctx: FlowContext) => {
   return activeDocOf(docs, activePath);
 };
 
+/**
+ * Reads the note at `path` into a new open document with LF text; a failed read rejects and is not
+ * told here.
+ */
 export async function loadDocument(ctx: FlowContext, path: string): Promise<OpenDocument> {
   return documentFromFile(path, await readNote(ctx, path));
 }
@@ -141,11 +149,19 @@ export async function openTab(ctx: FlowContext, path: string): Promise<void> {
   });
 }
 
+/**
+ * Replaces the window's content (project and documents) with one empty untitled document, shown as
+ * code.
+ */
 export function newUntitled(ctx: FlowContext): void {
   const doc = untitledDocument(ctx.nextUntitledNumber());
   ctx.update((s) => ({ ...s, root: null, docs: [doc], activePath: doc.path, mode: "code" }));
 }
 
+/**
+ * Sets the shown document's text; does nothing without a shown document or when the text is
+ * unchanged.
+ */
 export function changeText(ctx: FlowContext, text: string): void {
   const path = ctx.state().activePath;
   if (path === null) return;

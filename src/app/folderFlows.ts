@@ -39,6 +39,9 @@ export type FolderBridge = Pick<
   | "revealInFinder"
 >;
 
+/**
+ * What the folder flows use of the window: its backend, its state, timers and the document flows.
+ */
 export interface FolderContext {
   bridge: FolderBridge;
   /** The window as the last change left it. */

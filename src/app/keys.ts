@@ -2,6 +2,7 @@
 // keys are swallowed so the desktop window never reloads its page.
 import type { ActionId } from "./actions";
 
+/** The parts of a key event the shortcuts read. */
 export interface KeyPress {
   key: string;
   ctrlKey: boolean;
@@ -11,6 +12,7 @@ export interface KeyPress {
   defaultPrevented: boolean;
 }
 
+/** Where the key was pressed, which decides the reload and close keys. */
 export interface KeyContext {
   /** Inside the desktop shell. */
   native: boolean;
@@ -34,6 +36,11 @@ const table: Record<string, [ActionId | null, ActionId | null]> = {
   ",": ["settings", "settings"],
 };
 
+/**
+ * The action a key press asks for. Reload keys are swallowed in the shell outside developer mode;
+ * otherwise only Ctrl or Cmd without Alt counts, and a key whose default was prevented is left
+ * alone.
+ */
 export function shortcutOutcome(e: KeyPress, ctx: KeyContext): KeyOutcome {
   if (ctx.native && !ctx.developerMode && isReloadKey(e)) return "swallow";
   if (e.defaultPrevented || !(e.ctrlKey || e.metaKey) || e.altKey) return null;
@@ -42,6 +49,7 @@ export function shortcutOutcome(e: KeyPress, ctx: KeyContext): KeyOutcome {
   return table[k]?.[e.shiftKey ? 1 : 0] ?? null;
 }
 
+/** The parts of a key event the zoom keys read. */
 export interface ZoomKeyPress {
   key: string;
   code: string;

@@ -8,6 +8,7 @@ import type { DocumentChange } from "../editor";
 import { isDirty, type WindowState } from "./state";
 import type { Store } from "../common/store";
 
+/** The bridge between the editor's text and the window state's copy of it. */
 export interface LiveText {
   /** The editor's report of a change to the open document `id`. */
   changed(id: string, change: DocumentChange): void;
@@ -15,6 +16,10 @@ export interface LiveText {
   flush(): void;
 }
 
+/**
+ * Keeps the editor's latest report for `store` and writes its text in only on `flush`, when
+ * another document reports, or when the document's dirty mark changes.
+ */
 export function createLiveText(store: Store<WindowState>): LiveText {
   let pending: { id: string; change: DocumentChange } | null = null;
 

@@ -22,6 +22,7 @@ export type WindowState = FolderState &
 /** What a flow reads after each await: the window as the last change left it. */
 export type StateSnapshot = Pick<WindowState, "root" | "docs" | "activePath" | "mode">;
 
+/** Whether the document's text differs from what was last saved or read. */
 export const isDirty = (doc: OpenDocument): boolean => doc.text !== doc.saved;
 
 /** `savingPaths` with one more (`by` 1) or one fewer (`by` -1) write pending for `path`. */
@@ -37,18 +38,26 @@ export function countSaving(
   return next;
 }
 
+/** The document at `activePath`, or null when there is none. */
 export function activeDocOf(docs: readonly OpenDocument[], activePath: string | null) {
   return activePath === null ? null : (docs.find((d) => d.path === activePath) ?? null);
 }
 
+/** The paths of the documents with unsaved edits. */
 export function dirtyPathsOf(docs: readonly OpenDocument[]): ReadonlySet<string> {
   return new Set(docs.filter(isDirty).map((d) => d.path));
 }
 
+/** Whether the window shows neither a project nor a document (the welcome screen). */
 export function isEmptyWindow(state: Pick<StateSnapshot, "root" | "docs">): boolean {
   return state.root === null && state.docs.length === 0;
 }
 
+/**
+ * The status bar's save state of the shown document: read-only first, then a pending write, then a
+ * disk conflict,
+ * then unsaved edits.
+ */
 export function saveStatusOf(
   activeDoc: OpenDocument | null,
   savingPaths: ReadonlyMap<string, number>,
@@ -62,8 +71,12 @@ export function saveStatusOf(
   return "saved";
 }
 
+/** The application's name as shown in window titles. */
 export const appName = "Tavro";
 
+/**
+ * The window's title: the shown document's name, marked when unsaved, followed by the app's name.
+ */
 export function windowTitle(activeDoc: OpenDocument | null, dirtyPaths: ReadonlySet<string>) {
   if (!activeDoc) return appName;
   const mark = dirtyPaths.has(activeDoc.path) ? "• " : "";

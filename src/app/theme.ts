@@ -4,6 +4,7 @@
 // and followed while it changes.
 import type { Settings } from "../common/wire";
 
+/** The theme actually on screen; "system" is never shown as such, only resolved to one of these. */
 export type ShownTheme = "light" | "dark";
 
 const darkScheme = "(prefers-color-scheme: dark)";

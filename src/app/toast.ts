@@ -1,5 +1,6 @@
 // The toast's timer: each toast replaces the shown one and gets its own full time.
 
+/** The window's one toast: showing replaces any shown text; `dispose` drops the pending hide. */
 export interface Toast {
   showToast(text: string, ms?: number): void;
   dispose(): void;

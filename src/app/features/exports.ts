@@ -31,6 +31,10 @@ export function copyText(text: string): void {
   navigator.clipboard?.writeText(text).catch(() => undefined);
 }
 
+/**
+ * The exports feature: exports the shown document as PDF, HTML file or HTML on the clipboard;
+ * without a shown document it does nothing, and a failure is only logged.
+ */
 export function createExports(env: FeatureEnv) {
   async function exportDocument(kind: ExportKind): Promise<void> {
     const state = env.state();

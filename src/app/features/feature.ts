@@ -7,6 +7,7 @@ import type { EditorHandle } from "../../editor";
 import type { ActionId } from "../actions";
 import type { WindowState } from "../state";
 
+/** The same environment every feature of a window is given. */
 export interface FeatureEnv {
   backend: Backend;
   /** The window's state as the last change left it, the shown document's latest text included. */
@@ -24,6 +25,7 @@ export interface FeatureEnv {
   tree(): FileTreeHandle | null;
 }
 
+/** The parts of a feature the window joins; everything is optional. */
 export interface Feature {
   /** The menu and key actions this feature answers. */
   actions?: Partial<Record<ActionId, () => void>>;

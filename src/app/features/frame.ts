@@ -7,6 +7,7 @@ import { activeDocOf, dirtyPathsOf, windowTitle, type WindowState } from "../sta
 import { createToast } from "../toast";
 import { run, feature, type FeatureEnv } from "./feature";
 
+/** The frame's slice of the window's state. */
 export interface FrameState {
   sidebarCollapsed: boolean;
   confirmRequest: ConfirmRequest | null;
@@ -15,6 +16,7 @@ export interface FrameState {
   updateClaimed: boolean;
 }
 
+/** Sidebar shown, no question, no toast, no update claim. */
 export const initialFrameState: FrameState = {
   sidebarCollapsed: false,
   confirmRequest: null,
@@ -25,6 +27,10 @@ export const initialFrameState: FrameState = {
 const titleOf = (s: WindowState) =>
   windowTitle(activeDocOf(s.docs, s.activePath), dirtyPathsOf(s.docs));
 
+/**
+ * The frame feature: keeps the window's title in step with its documents, the sidebar, the
+ * question and the toast, and routes every close request through the close flow.
+ */
 export function createFrame(env: FeatureEnv) {
   const confirm = createConfirmQueue((request) =>
     env.update((s) => ({ ...s, confirmRequest: request })),

@@ -19,6 +19,7 @@ import { createOpening, initialOpeningState } from "./opening";
 import { createSettings, initialSettingsState } from "./settings";
 import { createUpdates, initialUpdatesState } from "./updates";
 
+/** The start values of every feature's slice; frozen, so changes always make a new state. */
 export const initialWindowState: WindowState = Object.freeze({
   ...initialFolderState,
   ...initialDocumentsState,
@@ -28,11 +29,16 @@ export const initialWindowState: WindowState = Object.freeze({
   ...initialUpdatesState,
 });
 
+/** The views' handles the window reads on demand; each is null while its view is not shown. */
 export interface WindowHandles {
   editor(): EditorHandle | null;
   tree(): FileTreeHandle | null;
 }
 
+/**
+ * Makes a window: its store, its features joined, and the action dispatch. Nothing runs and
+ * nothing is subscribed until `start` and `subscriptions` are called.
+ */
 export function createWindow(backend: Backend, handles: WindowHandles) {
   const store = createStore<WindowState>(initialWindowState);
   // The shown document's text is taken in from the editor before anything
@@ -128,4 +134,5 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
   };
 }
 
+/** A window as `createWindow` makes it. */
 export type AppWindow = ReturnType<typeof createWindow>;

@@ -6,12 +6,14 @@ import { showTheme } from "../theme";
 import { stepZoom, zoomText, zoomToastMs } from "../zoom";
 import { feature, type FeatureEnv } from "./feature";
 
+/** The settings feature's slice of the window's state. */
 export interface SettingsState {
   settings: Settings;
   /** The settings dialog is shown. */
   settingsOpen: boolean;
 }
 
+/** The default settings with the dialog closed, until the saved record is loaded. */
 export const initialSettingsState: SettingsState = {
   settings: defaultSettings,
   settingsOpen: false,
@@ -22,6 +24,10 @@ export interface SettingsDeps {
   showToast(text: string, ms?: number): void;
 }
 
+/**
+ * The settings feature: loads the saved record at start, follows other windows' saves, applies the
+ * theme, and saves every change here; a failed load or save is not shown.
+ */
 export function createSettings(env: FeatureEnv, deps: SettingsDeps) {
   const show = (settings: Settings) => env.update((s) => ({ ...s, settings }));
   const setOpen = (settingsOpen: boolean) =>

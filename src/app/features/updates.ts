@@ -10,13 +10,17 @@ import { updatesNotSetUp, type UpdateHandle, type UpdateStatus } from "../../com
 import type { WindowState } from "../state";
 import { feature, run, type FeatureEnv } from "./feature";
 
+/** The update notice's slice of the window's state. */
 export interface UpdatesState {
   update: UpdateStatus;
 }
 
+/** No check running and nothing to show. */
 export const initialUpdatesState: UpdatesState = { update: { kind: "idle" } };
 
+/** How long after start the claiming window runs its silent check. */
 export const autoCheckDelayMs = 4000;
+/** How long a check may wait for the release server before it fails. */
 export const checkTimeoutMs = 15_000;
 
 /** Bytes received of an announced size as a whole percentage (halves up, at most 100); null without a size. */
@@ -28,6 +32,9 @@ export function progressPercent(received: number, total: number | null): number 
 const errorText = (error: unknown): string =>
   typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 
+/**
+ * What the update notice shows and can do; every operation returns at once and runs on by itself.
+ */
 export interface UpdateController {
   status: UpdateStatus;
   check(interactive: boolean): void;
@@ -36,6 +43,10 @@ export interface UpdateController {
   dismiss(): void;
 }
 
+/**
+ * The updates feature: checks (silently or on request), installs the release found last and
+ * restarts into it. Outside the desktop shell a check does nothing.
+ */
 export function createUpdates(env: FeatureEnv) {
   const set = (update: UpdateStatus) => env.update((s) => ({ ...s, update }));
   // The release found last; a resource of the shell, released when replaced
@@ -120,6 +131,7 @@ export function createUpdates(env: FeatureEnv) {
   });
 }
 
+/** The updates feature as `createUpdates` makes it. */
 export type Updates = ReturnType<typeof createUpdates>;
 
 /**

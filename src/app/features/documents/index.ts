@@ -7,6 +7,7 @@ import * as flows from "../../flows";
 import type { LiveText } from "../../liveText";
 import { run, feature, painted, type FeatureEnv } from "../feature";
 
+/** The documents feature's slice of the window's state. */
 export interface DocumentsState {
   /** In tab order; a path occurs at most once. */
   docs: OpenDocument[];
@@ -18,6 +19,7 @@ export interface DocumentsState {
   opening: string | null;
 }
 
+/** No documents, rendered mode, nothing saving or opening. */
 export const initialDocumentsState: DocumentsState = {
   docs: [],
   activePath: null,
@@ -34,6 +36,10 @@ export interface DocumentsDeps {
   openFolder(path: string): Promise<void>;
 }
 
+/**
+ * The documents feature: the document flows bound to this window, the tabs, the editor's mode
+ * and the shown document's counts, which live in their own store.
+ */
 export function createDocuments(env: FeatureEnv, live: LiveText, deps: DocumentsDeps) {
   let untitledCounter = 0;
   const ctx: flows.FlowContext = {

@@ -12,6 +12,10 @@ let documentCount = 0;
 /** A document id not given before in this page. */
 const newDocumentId = () => `doc-${++documentCount}`;
 
+/**
+ * A new open document of the file read at `path`, clean, with its text in LF and its own line
+ * ending kept.
+ */
 export function documentFromFile(path: string, file: FileContent): OpenDocument {
   const text = toLF(file.text);
   return {
@@ -25,8 +29,13 @@ export function documentFromFile(path: string, file: FileContent): OpenDocument 
   };
 }
 
+/** The name every untitled document shows. */
 export const untitledName = "Untitled.md";
 
+/**
+ * A new empty, writable untitled document numbered `n`; its path is a placeholder that names no
+ * file.
+ */
 export function untitledDocument(n: number): OpenDocument {
   return {
     id: newDocumentId(),
@@ -63,10 +72,12 @@ export function changeDoc(
   return docs.map((d) => (d.path === path ? change(d) : d));
 }
 
+/** The question asked when a document changed on disk while it has unsaved edits. */
 export function conflictQuestion(name: string): string {
   return `${name} changed on disk while you were editing it. Overwrite the file with your version, or reload it and lose your edits?`;
 }
 
+/** The answers to `conflictQuestion`: "discard" reloads from disk, "save" overwrites the file. */
 export const conflictLabels: ConfirmLabels = Object.freeze({
   discard: "Reload from Disk",
   save: "Overwrite",
@@ -81,11 +92,14 @@ export function couldNot(step: string, name: string, error: unknown): string {
   return `Could not ${step} ${name}: ${failureText(error)}`;
 }
 
+/** What a save is refused with when its target is open elsewhere with unsaved changes. */
 export function occupiedTargetMessage(name: string): string {
   return `${name} is open with unsaved changes. Save or close it first.`;
 }
 
 /** The start-up query that makes a new window open a file or folder. */
 export const openQuery = (path: string) => "?open=" + encodeURIComponent(path);
+/** The start-up query that makes a new window open a folder as its project. */
 export const folderQuery = (path: string) => "?folder=" + encodeURIComponent(path);
+/** The start-up query that makes a new window start with an untitled document. */
 export const newQuery = "?new=1";

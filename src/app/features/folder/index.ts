@@ -6,6 +6,7 @@ import type { RecentProject, TreeNode } from "../../../common/wire";
 import * as flows from "../../folderFlows";
 import { feature, painted, run, type FeatureEnv } from "../feature";
 
+/** The folder feature's slice of the window's state. */
 export interface FolderState {
   recents: RecentProject[];
   root: TreeNode | null;
@@ -13,6 +14,7 @@ export interface FolderState {
   rootGone: boolean;
 }
 
+/** No project and no recent projects, until they are loaded. */
 export const initialFolderState: FolderState = { recents: [], root: null, rootGone: false };
 
 /** The document flows the folder flows hand over to. */
@@ -23,6 +25,11 @@ export interface FolderDeps {
   openTab(path: string): Promise<void>;
 }
 
+/**
+ * The folder feature: the project's tree, the recent projects (loaded at start, and again on
+ * focus while the welcome screen shows), the tree's file actions and the answer to changes on disk.
+ * `deps` is read only when used.
+ */
 export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
   const ctx: flows.FolderContext = {
     bridge: env.backend,

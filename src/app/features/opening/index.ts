@@ -14,11 +14,13 @@ import {
 } from "./steps";
 import { run, feature, type FeatureEnv } from "../feature";
 
+/** The opening feature's slice of the window's state. */
 export interface OpeningState {
   /** The path the start-up query is opening, until that open has ended. */
   startupOpen: string | null;
 }
 
+/** No start-up open in flight. */
 export const initialOpeningState: OpeningState = { startupOpen: null };
 
 /** What the opening flows take from the window's other features. */
@@ -34,6 +36,10 @@ export interface OpeningDeps {
   showSettings(): void;
 }
 
+/**
+ * The opening feature: applies the start-up query once per page, routes paths handed in from
+ * outside, and keeps the native side told of the window's folder and saved documents.
+ */
 export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
   let queryApplied = false;
   // Which start of the page is current: a subscription that resolves after

@@ -8,6 +8,7 @@ import type { OpenDocument } from "../../../common/types";
 /** A name the window opens as a note; every other path opens as a folder. */
 export const openableFilePattern = /\.(md|markdown|mdown|txt)$/i;
 
+/** Whether the path's name opens as a note rather than as a folder. */
 export const opensAsFile = (path: string): boolean => openableFilePattern.test(baseName(path));
 
 /** What a new window does first. */
@@ -17,6 +18,7 @@ export type StartupOpen =
   | { kind: "folder"; path: string }
   | { kind: "pick"; what: "file" | "folder" };
 
+/** What the page address asks a new window to do. */
 export interface StartupQuery {
   /** The first of new, open, folder and pick that applies, or null for the welcome screen. */
   first: StartupOpen | null;
@@ -45,6 +47,7 @@ export function savedDocsKey(docs: readonly OpenDocument[]): string {
     .join("\n");
 }
 
+/** The window's folder and saved document paths, as the native side is told them. */
 export interface WindowReport {
   root: string | null;
   docs: string[];
