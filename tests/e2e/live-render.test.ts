@@ -116,6 +116,7 @@ describe("a change the selection does not follow", () => {
       [...t.querySelectorAll("th")].map((c) => c.textContent).join(","));`;
     try {
       const win = await waitForWindow(`^${name} — Tavro$`);
+      await session.waitForEditorFocus();
       keys(win, "ctrl+End");
       await session.waitFor("!!document.querySelector('.cm-rm-table')");
       expect(await session.execute<string[]>(tables)).toEqual(["Name,Age"]);

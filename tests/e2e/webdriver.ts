@@ -193,9 +193,11 @@ export class Session {
   // Waits until the note's editor holds the keyboard focus. The editor is a
   // module of its own that may arrive after the title shows the note, and
   // keys typed before it has the focus go nowhere.
+  // The editor holds the keyboard and the note's "Opening…" notice, which
+  // drops every key, is gone: keys sent now reach the note.
   waitForEditorFocus(timeoutMs = 30000): Promise<void> {
     return this.waitFor(
-      "document.activeElement === document.querySelector('.cm-content')",
+      "document.activeElement === document.querySelector('.cm-content') && !document.querySelector('.opening-scrim')",
       timeoutMs,
     );
   }
