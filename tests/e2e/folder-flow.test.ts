@@ -62,12 +62,16 @@ describe("a folder as a project on the real program", () => {
     await session.command("DELETE", "/actions");
   }
 
-  const rightClick = async (name: string) =>
-    pointer([
+  // A note that opens shows an "Opening…" notice that takes the mouse until
+  // the note is drawn: the click waits for it to go.
+  const rightClick = async (name: string) => {
+    await session.waitFor("!document.querySelector('.opening-scrim')");
+    await pointer([
       { type: "pointerMove", origin: await element(name), x: 0, y: 0 },
       { type: "pointerDown", button: 2 },
       { type: "pointerUp", button: 2 },
     ]);
+  };
 
   /**
    * Types a name into the tree's inline editor, which holds the keyboard
