@@ -20,7 +20,7 @@ describe("closing a window", () => {
     const session = await Session.start([join(home.HOME, "n.md")], home);
     try {
       const opened = await waitForWindow("^n.md — Tavro$");
-      await session.waitFor("!!document.activeElement?.closest('.cm-content')");
+      await session.waitForEditorFocus();
       typeText(opened, "x");
       const win = await waitForWindow("^• n.md — Tavro$");
       await session.executeAsync(`

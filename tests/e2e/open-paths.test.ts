@@ -84,7 +84,7 @@ async function answer(session: Session, label: string) {
 async function edit(session: Session, name: string) {
   const win = await waitForWindow(`^${name} — Tavro$`);
   await switchTo(session, `${name} — Tavro`);
-  await session.waitFor("!!document.activeElement?.closest('.cm-content')");
+  await session.waitForEditorFocus();
   typeText(win, "x");
   return waitForWindow(`^• ${name} — Tavro$`);
 }

@@ -163,7 +163,7 @@ describe("updates", () => {
     const session = await Session.start([note], env, undefined, executable);
     try {
       const opened = await waitForWindow("^n.md — Tavro$");
-      await session.waitFor("!!document.activeElement?.closest('.cm-content')");
+      await session.waitForEditorFocus();
       typeText(opened, "x");
       const win = await waitForWindow("^• n.md — Tavro$");
       await watchNotice(session);
