@@ -12,22 +12,30 @@ const doc = (path: string, extra: Partial<OpenDocument> = {}) =>
 async function close(
   docs: OpenDocument[],
   answers: ConfirmChoice[],
-  options: { pending?: boolean; savePath?: string | null; failWrite?: boolean } = {},
+  options: {
+    pending?: boolean;
+    savePath?: string | null;
+    failWrite?: boolean;
+    refuseWrite?: boolean;
+  } = {},
 ) {
   const log: string[] = [];
   const outcome = await confirmClose({
     bridge: {
-      async pickSavePath(name) {
-        log.push(`pick ${name}`);
+      async pickSavePath(proposal) {
+        log.push(`pick ${proposal}`);
         return options.savePath ?? null;
-      },
-      async saveFile(path, text, eol) {
-        if (options.failWrite) throw "No space left on device (os error 28)";
-        log.push(`write ${path} ${text} ${JSON.stringify(eol)}`);
       },
       async cancelQuit() {
         log.push("cancel quit");
       },
+    },
+    proposedPath: (name) => `/project/${name}`,
+    async write(written, path) {
+      if (options.failWrite) throw "No space left on device (os error 28)";
+      if (options.refuseWrite) return false;
+      log.push(`write ${path} ${written.text} ${JSON.stringify(written.eol)}`);
+      return true;
     },
     docs: () => docs,
     confirmPending: () => options.pending ?? false,
@@ -85,13 +93,13 @@ describe("confirmClose", () => {
     expect(await close([a], ["save"], { pending: true })).toEqual({ outcome: false, log: [] });
   });
 
-  test("an untitled document is written where the save dialog says", async () => {
+  test("an untitled document is written where the save dialog says, proposed in the chooser's folder", async () => {
     const untitled = doc("untitled-1", { name: "Untitled.md", untitled: true });
     expect(await close([untitled], ["save"], { savePath: "/n/u.md" })).toEqual({
       outcome: true,
       log: [
         `ask ${closeQuestion(["Untitled.md"])}`,
-        "pick Untitled.md",
+        "pick /project/Untitled.md",
         'write /n/u.md new "\\r\\n"',
       ],
     });
@@ -104,7 +112,7 @@ describe("confirmClose", () => {
       log: [
         `ask ${closeQuestion(["a.md", "Untitled.md", "b.md"])}`,
         'write /n/a.md new "\\r\\n"',
-        "pick Untitled.md",
+        "pick /project/Untitled.md",
         "cancel quit",
       ],
     });
@@ -128,6 +136,13 @@ describe("confirmClose", () => {
       });
     },
   );
+
+  test("a refused write (the target is another note's with unsaved edits) keeps the window", async () => {
+    expect(await close([a, b], ["save"], { refuseWrite: true })).toEqual({
+      outcome: false,
+      log: [`ask ${question}`, "cancel quit"],
+    });
+  });
 
   test("a failed write is told, keeps the window and does not cancel the quit", async () => {
     expect(await close([a], ["save"], { failWrite: true })).toEqual({

@@ -14,13 +14,21 @@ export function closeQuestion(names: readonly string[]): string {
 
 /** What the close flow uses of the window. */
 export interface CloseContext {
-  bridge: Pick<Backend, "pickSavePath" | "saveFile" | "cancelQuit">;
+  bridge: Pick<Backend, "pickSavePath" | "cancelQuit">;
   /** The window's documents as of now, in tab order. */
   docs(): readonly OpenDocument[];
   /** A question is already waiting in this window. */
   confirmPending(): boolean;
   askConfirm(message: string, labels?: ConfirmLabels): Promise<ConfirmChoice>;
   showToast(text: string): void;
+  /** What the save chooser proposes for a document named `name`: the name in the folder choosers start in. */
+  proposedPath(name: string): string;
+  /**
+   * Writes `doc` to `path` and marks it saved there, so a document written before a later one
+   * fails no longer shows as unsaved; false when the write was refused (and told), rejects when
+   * it failed.
+   */
+  write(doc: OpenDocument, path: string): Promise<boolean>;
 }
 
 /**
@@ -28,7 +36,8 @@ export interface CloseContext {
  * Don't Save lets the edits go; Save writes each unsaved writable document in
  * tab order: an untitled one where the save dialog says (cancelling it acts
  * as Cancel), and one changed on disk only once the user chose to overwrite
- * that change. A failed write is told and rejects: the window stays, the quit goes on.
+ * that change. A refused write keeps the window and cancels the quit; a failed write is told and
+ * rejects: the window stays, the quit goes on.
  */
 export async function confirmClose(ctx: CloseContext): Promise<boolean> {
   if (ctx.confirmPending()) return false;
@@ -45,7 +54,7 @@ export async function confirmClose(ctx: CloseContext): Promise<boolean> {
     if (!doc.writable) continue;
     let path = doc.path;
     if (doc.untitled) {
-      const picked = await ctx.bridge.pickSavePath(doc.name);
+      const picked = await ctx.bridge.pickSavePath(ctx.proposedPath(doc.name));
       if (!picked) return keep();
       path = picked;
     } else if (doc.diskChanged) {
@@ -55,7 +64,7 @@ export async function confirmClose(ctx: CloseContext): Promise<boolean> {
       if (overwrite === "discard") continue;
     }
     try {
-      await ctx.bridge.saveFile(path, doc.text, doc.eol);
+      if (!(await ctx.write(doc, path))) return keep();
     } catch (error) {
       ctx.showToast(couldNot("save", baseName(path), error));
       throw error;

@@ -71,7 +71,7 @@ export function chooserFolder(state: StateSnapshot): string | null {
 }
 
 /** A save chooser's proposal: the name inside the chooser's starting folder. */
-const proposedPath = (ctx: FlowContext, name: string) => {
+export const proposedPath = (ctx: FlowContext, name: string) => {
   const folder = chooserFolder(ctx.state());
   return folder === null ? name : joinPath(folder, name);
 };

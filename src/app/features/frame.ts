@@ -1,7 +1,7 @@
 // The window's frame: its title, the sidebar's visibility, the one pending
 // question, the toast, and closing (with the close flow's question).
 import type { ConfirmRequest } from "../../common/types";
-import { confirmClose } from "../closeFlow";
+import { confirmClose, type CloseContext } from "../closeFlow";
 import { createConfirmQueue } from "../confirm";
 import { activeDocOf, dirtyPathsOf, windowTitle, type WindowState } from "../state";
 import { createToast } from "../toast";
@@ -24,6 +24,9 @@ export const initialFrameState: FrameState = {
   updateClaimed: false,
 };
 
+/** What closing takes from the document flows, made after the frame. */
+export type FrameDeps = Pick<CloseContext, "proposedPath" | "write">;
+
 const titleOf = (s: WindowState) =>
   windowTitle(activeDocOf(s.docs, s.activePath), dirtyPathsOf(s.docs));
 
@@ -31,7 +34,7 @@ const titleOf = (s: WindowState) =>
  * The frame feature: keeps the window's title in step with its documents, the sidebar, the
  * question and the toast, and routes every close request through the close flow.
  */
-export function createFrame(env: FeatureEnv) {
+export function createFrame(env: FeatureEnv, documents: () => FrameDeps) {
   const confirm = createConfirmQueue((request) =>
     env.update((s) => ({ ...s, confirmRequest: request })),
   );
@@ -56,6 +59,8 @@ export function createFrame(env: FeatureEnv) {
           confirmPending: confirm.pending,
           askConfirm: confirm.askConfirm,
           showToast: (text) => toast.showToast(text),
+          proposedPath: (name) => documents().proposedPath(name),
+          write: (doc, path) => documents().write(doc, path),
         }),
       ),
     ],

@@ -68,7 +68,8 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
     tree: handles.tree,
   };
 
-  const frame = createFrame(env);
+  // Closing writes through the document flows, which are made below.
+  const frame = createFrame(env, () => documents);
   // The folder flows hand documents over to the document flows, which are made just below.
   const folder = createFolder(env, () => ({
     showToast: frame.showToast,

@@ -67,6 +67,10 @@ export function createDocuments(env: FeatureEnv, live: LiveText, deps: Documents
     showCounts: (next: DocumentCounts) => counts.update(() => next),
     setMode,
     loadDocument: (path: string) => flows.loadDocument(ctx, path),
+    /** Writes `doc` to `path` and marks it saved there (see `flows.writeDocument`). */
+    write: (doc: OpenDocument, path: string) => flows.writeDocument(ctx, doc, path),
+    /** The save chooser's proposal for a document named `name`. */
+    proposedPath: (name: string) => flows.proposedPath(ctx, name),
     /** A click on a file of the tree: its tab, opened when needed. */
     openTreeFile: (path: string) => run(flows.openTab(ctx, path)),
     selectTab: (path: string) => env.update((s) => ({ ...s, activePath: path })),
