@@ -35,7 +35,7 @@ function useSubscriptions(subscribe: () => Promise<Unsubscribe>[]): void {
   }, [subscribe]);
 }
 
-/** What the page root is handed. */
+/** The page root takes only its way outside; everything else it builds itself. */
 export interface AppProps {
   /** The native side, or the demonstration workspace; chosen once when the page starts. */
   backend: Backend;

@@ -25,7 +25,7 @@ export const actionIds = [
   "zoom_reset",
 ] as const;
 
-/** One of `actionIds`. */
+/** An action the window knows; ids from outside become one only through `isActionId`. */
 export type ActionId = (typeof actionIds)[number];
 
 const known = new Set<string>(actionIds);
@@ -44,7 +44,10 @@ export interface ActionGate {
   acceptAction(id: string, windowMs?: number): boolean;
 }
 
-/** `now` is a monotonic clock in milliseconds. */
+/**
+ * A gate with nothing accepted yet, so the first arrival of any action runs. `now` must be a
+ * monotonic clock in milliseconds: a wall clock set back would hold an action for longer.
+ */
 export function createActionGate(now: () => number = () => performance.now()): ActionGate {
   let last = { id: "", at: 0 };
   return {

@@ -13,7 +13,11 @@ export interface ConfirmQueue {
   pending(): boolean;
 }
 
-/** `show` puts the request on screen, or takes it off with null. */
+/**
+ * An empty slot whose every change goes through `show`, which puts the request on screen or
+ * takes it off with null; a question asked while another waits is shown before the other's
+ * flow hears "cancel", so the slot is never seen empty in between.
+ */
 export function createConfirmQueue(show: (request: ConfirmRequest | null) => void): ConfirmQueue {
   let resolver: ((choice: ConfirmChoice) => void) | null = null;
   return {

@@ -123,7 +123,11 @@ export async function whileOpening<T>(
   }
 }
 
-/** Makes the file the window's single document. */
+/**
+ * Makes the file the window's single document, dropping the project and the other documents once
+ * it has been read, and puts it first among the recent projects; a failed read leaves the window
+ * as it was, told in a toast, and rejects.
+ */
 export async function openFile(ctx: FlowContext, path: string): Promise<void> {
   await whileOpening(ctx, path, async () => {
     const doc = await loadToOpen(ctx, path);
@@ -236,7 +240,12 @@ export async function writeDocument(
 const saveTo = (ctx: FlowContext, doc: OpenDocument, path: string) =>
   told(ctx, "save", baseName(path), writeDocument(ctx, doc, path));
 
-/** The action "save". */
+/**
+ * The action "save": writes the shown document when it has unsaved edits. An untitled one asks
+ * where first; one changed on disk asks whether to overwrite or reload. A read-only document, a
+ * cancelled question or a clean document writes nothing; a failed write is told in a toast and
+ * rejects.
+ */
 export async function saveActive(ctx: FlowContext): Promise<void> {
   const doc = activeDoc(ctx);
   if (!doc || !doc.writable) return;
@@ -278,14 +287,17 @@ export function closeTab(ctx: FlowContext, path: string): void {
   ctx.update((s) => ({ ...s, ...closeTabIn(s.docs, s.activePath, path) }));
 }
 
-/** The action "new". */
+/**
+ * The action "new": a new note in the project's tree (named in place), else a new window with an
+ * untitled document inside the shell, else an untitled document here.
+ */
 export async function handleNew(ctx: FlowContext): Promise<void> {
   if (ctx.state().root) ctx.treeHandle()?.newNote();
   else if (ctx.isNative()) await ctx.bridge.openNewWindow(newQuery);
   else newUntitled(ctx);
 }
 
-/** The action "new_folder". */
+/** The action "new_folder": a new folder in the project's tree, named in place; without a project, nothing. */
 export function handleNewFolder(ctx: FlowContext): void {
   if (ctx.state().root) ctx.treeHandle()?.newFolder();
 }
@@ -299,7 +311,7 @@ export async function handleOpen(ctx: FlowContext): Promise<void> {
   else await openFile(ctx, path);
 }
 
-/** The action "open_folder". */
+/** The action "open_folder": as "open", for a folder chosen in the folder chooser. */
 export async function handleOpenFolder(ctx: FlowContext): Promise<void> {
   const path = await ctx.bridge.pickFolder(chooserFolder(ctx.state()));
   if (!path) return;

@@ -128,7 +128,7 @@ export async function openRecent(ctx: FolderContext, entry: RecentProject): Prom
   else await openFolder(ctx, entry.path);
 }
 
-/** A file by its name, anything else as a folder. */
+/** Opens a path whose name is a note's as a note, and any other path as a folder project. */
 export async function openPath(ctx: FolderContext, path: string): Promise<void> {
   if (opensAsFile(path)) await ctx.openFile(path);
   else await openFolder(ctx, path);

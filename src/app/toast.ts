@@ -6,7 +6,10 @@ export interface Toast {
   dispose(): void;
 }
 
-/** `set` shows a text, or hides the toast with null. */
+/**
+ * A toast that shows through `set` (a text, or null to hide it); each `showToast` restarts the
+ * hide timer, 6 s unless `ms` says otherwise.
+ */
 export function createToast(set: (text: string | null) => void): Toast {
   let timer: ReturnType<typeof setTimeout> | undefined;
   return {

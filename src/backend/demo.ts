@@ -7,11 +7,9 @@ import { defaultSettings, type Eol } from "../common/wire";
 import { layOver, noop, type Backend } from "./backend";
 import { demoFiles, demoRecents, demoTree } from "./demoWorkspace";
 
-/**
- * The local-storage keys under which the plain browser keeps, as JSON, the
- * recent projects and the settings.
- */
+/** The local-storage key under which the plain browser keeps the recent projects, as JSON. */
 export const recentsStorageKey = "tavro.recents";
+/** The local-storage key under which the plain browser keeps the settings, as JSON. */
 export const settingsStorageKey = "tavro.settings";
 
 const isPlainObject = (value: unknown): value is Record<string, unknown> =>

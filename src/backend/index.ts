@@ -4,6 +4,8 @@ import type { Backend } from "./backend";
 import { demoBackend } from "./demo";
 import { nativeBackend, preloadShell } from "./native";
 
+// The page imports the backend's types from here, so that nothing outside this folder
+// depends on how the backends are split into files.
 export type { Backend, Unsubscribe } from "./backend";
 
 /** The native side inside the desktop shell, else the demonstration workspace. */

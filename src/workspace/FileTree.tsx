@@ -28,10 +28,6 @@ import { useTreeDrag, type TreeDrag } from "./useTreeDrag";
 import { useTreeMenu } from "./useTreeMenu";
 import "./tree.css";
 
-export { dragThreshold, hoverExpandMs, type TreeDrag } from "./useTreeDrag";
-export type { TreeEdit } from "./useInlineEdit";
-export type { TreeMenu } from "./useTreeMenu";
-
 /**
  * The folder to show, the selected path, the call for a click on a file, the
  * actions that change the disk, and what to show above the header.

@@ -32,7 +32,7 @@ export interface LayoutDocument {
   onSave: () => void;
 }
 
-/** The tab strip of a project window. */
+/** What the tab strip of a project window shows and the calls its tabs make. */
 export interface LayoutTabs {
   docs: readonly OpenDocument[];
   /** The active document's path, which the tree selects too. */
@@ -42,7 +42,7 @@ export interface LayoutTabs {
   onClose: (path: string) => void;
 }
 
-/** The file tree of a project window. */
+/** The sidebar of a project window: whether it is folded away, and what its file tree needs. */
 export interface LayoutSidebar {
   collapsed: boolean;
   onToggle: () => void;
@@ -53,7 +53,7 @@ export interface LayoutSidebar {
   actions: TreeActions;
 }
 
-/** The status bar under the shown document. */
+/** What the status bar under the shown document shows, and its two menus' calls. */
 export interface LayoutStatus {
   saveStatus: SaveStatus;
   /** The shown document's counts, which change with every key press. */
