@@ -87,7 +87,7 @@ int main() {
   while (text.size() + line.size() <= tavro::documents::kMaxNoteBytes) text += line;
   std::ofstream(note, std::ios::binary) << text;
   tavro::testing::FakeApp app;
-  tavro::app::manage_records(app.records());
+  tavro::app::manage_all_shared_state(app.registry());
 
   compare(
       "read_file of a 16 MB note against cat", "read_file", "cat",

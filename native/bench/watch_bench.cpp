@@ -92,7 +92,7 @@ class CountingApp : public testing::FakeApp {
 // waited for.
 CountingApp& fresh_app() {
   auto& app = *new CountingApp;
-  app.records().manage(std::make_shared<workspace::Watchers>());
+  app.registry().manage(std::make_shared<workspace::Watchers>());
   return app;
 }
 

@@ -1,5 +1,4 @@
-// The records the page exchanges with the native side over the wire, in
-// their JSON shapes.
+// What the page and the native side send each other, in its JSON shapes.
 
 /** A line ending: CR LF, or LF alone. */
 export type Eol = "\r\n" | "\n";

@@ -45,7 +45,7 @@ Call call(shell::AppHandle& app, std::string command, Json args) {
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    manage_records(app.records());
+    manage_all_shared_state(app.registry());
     fs::current_path(dir.path());
   }
   void TearDown() override { fs::current_path(previous); }
@@ -248,7 +248,7 @@ TEST_F(Dispatcher, EveryPathArgumentMustBeAbsolute) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"real.md"}));
-  EXPECT_EQ(app.records().get<workspace::Watchers>().window_watchers.count("main"), 0u);
+  EXPECT_EQ(app.registry().get<workspace::Watchers>().window_watchers.count("main"), 0u);
 }
 
 TEST_F(Dispatcher, EveryCommandAnswersOnceWhateverItsArguments) {

@@ -49,7 +49,7 @@ shell::Context build_descriptor() {
 void run_app(RequestObserver observer) {
   shell::Builder builder;
   builder.add_service(shell::single_instance_service(host::on_second_instance));
-  manage_records(*builder.records);
+  manage_all_shared_state(*builder.registry);
   builder.menu_provider = menu_at_start;
   if (observer) {
     builder.invoke_handler = [observer](shell::AppHandle& app, shell::Request& request) {

@@ -10,10 +10,10 @@
 
 namespace tavro::app {
 
-void manage_records(shell::Registry& records) {
-  host::manage_host_records(records);
-  records.manage(std::make_shared<workspace::Watchers>());
-  records.manage(std::make_shared<settings::SaveEffects>(
+void manage_all_shared_state(shell::Registry& registry) {
+  host::manage_shared_state(registry);
+  registry.manage(std::make_shared<workspace::Watchers>());
+  registry.manage(std::make_shared<settings::SaveEffects>(
       settings::SaveEffects{.developer_mode_changed = apply_developer_mode}));
 }
 

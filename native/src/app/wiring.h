@@ -1,5 +1,5 @@
 #pragma once
-// What ties the subsystems together: the shared records, and the effects an
+// What ties the subsystems together: the shared state, and the effects an
 // action of one subsystem has on another, which neither may reach itself.
 #include <expected>
 #include <string>
@@ -8,12 +8,12 @@
 
 namespace tavro::app {
 
-// Registers every record the program shares between threads, empty, with
+// Registers all the state the program shares between threads, empty, with
 // the cross-subsystem effects below filled in.
-void manage_records(shell::Registry& records);
+void manage_all_shared_state(shell::Registry& registry);
 
 // The window-event handler: the host's, then, for a destroyed window, its
-// change watching dropped (after its other records, one lock at a time).
+// change watching dropped (after its other shared state, one lock at a time).
 void on_window_event(shell::AppHandle& app, const std::string& label, shell::WindowEvent event);
 
 // The developer mode's effects: the menu (with Develop in developer mode

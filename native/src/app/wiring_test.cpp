@@ -48,7 +48,7 @@ TEST(Wiring, TheStartMenuAndDeveloperToolsFollowTheSavedDeveloperMode) {
 TEST(Wiring, ASaveThatChangesDeveloperModeInstallsTheMenuForIt) {
   testing::TempDir dir;
   testing::FakeApp app;
-  manage_records(app.records());
+  manage_all_shared_state(app.registry());
   app.set_config_dir(dir.path());
   app.mutable_context().product_name = "Tavro";
   settings::Settings on;
@@ -67,19 +67,19 @@ TEST(Wiring, ASaveThatChangesDeveloperModeInstallsTheMenuForIt) {
   EXPECT_EQ(tools, (std::vector<std::string>{"developer tools on", "developer tools off"}));
 }
 
-TEST(Wiring, ADestroyedWindowLosesItsChangeWatchingWithItsOtherRecords) {
+TEST(Wiring, ADestroyedWindowLosesItsChangeWatchingWithItsOtherSharedState) {
   testing::TempDir dir;
   // Never destroyed: the window's forwarding thread is not waited for.
   auto& app = *new testing::FakeApp;
-  manage_records(app.records());
-  app.records().get<host::OpenState>().ready_windows.value = {"win-1", "win-2"};
+  manage_all_shared_state(app.registry());
+  app.registry().get<host::OpenState>().ready_windows.value = {"win-1", "win-2"};
   ASSERT_EQ(workspace::set_watch(app, "win-1", dir.path().string(), {}), std::nullopt);
   ASSERT_EQ(workspace::set_watch(app, "win-2", dir.path().string(), {}), std::nullopt);
   on_window_event(app, "win-1", shell::WindowEvent::Destroyed);
-  auto& watchers = app.records().get<workspace::Watchers>().window_watchers;
+  auto& watchers = app.registry().get<workspace::Watchers>().window_watchers;
   EXPECT_FALSE(watchers.contains("win-1"));
   EXPECT_TRUE(watchers.contains("win-2"));
-  EXPECT_EQ(app.records().get<host::OpenState>().ready_windows.value,
+  EXPECT_EQ(app.registry().get<host::OpenState>().ready_windows.value,
             std::set<std::string>{"win-2"});
 }
 

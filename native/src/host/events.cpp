@@ -7,10 +7,10 @@
 namespace tavro::host {
 
 void on_window_event(shell::AppHandle& app, const std::string& label, shell::WindowEvent event) {
-  auto& records = app.records();
+  auto& registry = app.registry();
   switch (event) {
     case shell::WindowEvent::Focused: {
-      auto& focused = records.get<LastFocused>().focused_label;
+      auto& focused = registry.get<LastFocused>().focused_label;
       std::lock_guard lock(focused.mutex);
       focused.value = label;
       break;
@@ -18,7 +18,7 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
     case shell::WindowEvent::Destroyed: {
       // One lock at a time: ready_windows, then window_docs. The root drops
       // the window's change watching after these.
-      auto& open = records.get<OpenState>();
+      auto& open = registry.get<OpenState>();
       {
         std::lock_guard lock(open.ready_windows.mutex);
         open.ready_windows.value.erase(label);
@@ -36,7 +36,7 @@ void on_window_event(shell::AppHandle& app, const std::string& label, shell::Win
 void on_run_event(shell::AppHandle& app, shell::RunEvent event) {
   switch (event) {
     case shell::RunEvent::Ready: {
-      app.records().get<Lifecycle>().app_ready.exchange(true);
+      app.registry().get<Lifecycle>().app_ready.exchange(true);
       const settings::Settings saved = settings::load_settings(app);
       settings::apply_theme(app, saved.theme);
       settings::apply_zoom(app, saved.zoom);

@@ -21,7 +21,7 @@ void quit_all(shell::AppHandle& app) {
 }
 
 void cancel_quit_command(shell::AppHandle& app, shell::Request& request) {
-  app.records().get<Lifecycle>().restart_requested.exchange(false);
+  app.registry().get<Lifecycle>().restart_requested.exchange(false);
   request.responder.resolve(nullptr);
 }
 
@@ -36,10 +36,10 @@ Relauncher relauncher_for(std::filesystem::path executable) {
 Relauncher default_relauncher() { return relauncher_for(platform::process_executable()); }
 
 void exit_steps(shell::AppHandle& app, const Relauncher& relauncher) {
-  const bool restart = app.records().get<Lifecycle>().restart_requested.load();
+  const bool restart = app.registry().get<Lifecycle>().restart_requested.load();
   std::optional<shell::updater::DownloadedUpdate> update;
   {
-    auto& pending = app.records().get<shell::updater::PendingInstall>();
+    auto& pending = app.registry().get<shell::updater::PendingInstall>();
     std::lock_guard lock(pending.mutex);
     update.swap(pending.pending_update);
   }

@@ -81,7 +81,7 @@ void emit_open_paths(shell::AppHandle& app, const std::string& label,
 }
 
 void route_open_path(shell::AppHandle& app, const std::string& path) {
-  auto& open = app.records().get<OpenState>();
+  auto& open = app.registry().get<OpenState>();
   // The locks are released between the steps, so a chosen window may be gone
   // by now: it is found again by label, and no other candidate is tried.
   if (const auto chosen = choose_window(open, path); chosen && app.has_window(*chosen)) {
@@ -100,7 +100,7 @@ void route_open_path(shell::AppHandle& app, const std::string& path) {
     for (const auto& label : app.window_labels())
       every_window_ready = every_window_ready && ready.contains(label);
   }
-  if (every_window_ready && app.records().get<Lifecycle>().app_ready.load()) {
+  if (every_window_ready && app.registry().get<Lifecycle>().app_ready.load()) {
     spawn_window(app, open_query(path));
     return;
   }
@@ -125,7 +125,7 @@ void on_second_instance(shell::AppHandle& app, const std::vector<std::string>& a
 }
 
 void window_ready_command(shell::AppHandle& app, shell::Request& request) {
-  auto& open = app.records().get<OpenState>();
+  auto& open = app.registry().get<OpenState>();
   {
     std::lock_guard lock(open.ready_windows.mutex);
     open.ready_windows.value.insert(request.window);
@@ -151,7 +151,7 @@ void report_window_docs_command(shell::AppHandle& app, shell::Request& request) 
     request.responder.reject(docs.error());
     return;
   }
-  auto& open = app.records().get<OpenState>();
+  auto& open = app.registry().get<OpenState>();
   {
     std::lock_guard lock(open.window_docs.mutex);
     open.window_docs.value[request.window] = WindowDocs{std::move(*root), std::move(*docs)};

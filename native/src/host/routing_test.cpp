@@ -61,13 +61,13 @@ World world(std::vector<std::string> windows, std::map<std::string, WindowDocs> 
 }
 
 void enter(FakeApp& app, const World& world) {
-  manage_host_records(app.records());
+  manage_shared_state(app.registry());
   for (const auto& label : world.windows) app.add_window(label);
-  auto& open = app.records().get<OpenState>();
+  auto& open = app.registry().get<OpenState>();
   open.window_docs.value = world.reported;
   open.ready_windows.value = world.ready;
   app.set_focused(world.focused);
-  app.records().get<Lifecycle>().app_ready.store(world.app_ready);
+  app.registry().get<Lifecycle>().app_ready.store(world.app_ready);
 }
 
 // What became of one routed path: "focus+send L", "send L", "new ?open=…" or
@@ -75,7 +75,7 @@ void enter(FakeApp& app, const World& world) {
 std::string outcome(FakeApp& app, const std::string& path) {
   const auto log = app.log();
   const auto events = app.events();
-  const auto& pending = app.records().get<OpenState>().pending_paths.value;
+  const auto& pending = app.registry().get<OpenState>().pending_paths.value;
   if (!pending.empty()) {
     EXPECT_EQ(pending, std::vector<std::string>{path});
     EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
@@ -171,14 +171,14 @@ TEST(Routing, OpenQueryEncodesEveryByteButTheUnreservedOnes) {
 
 TEST(Routing, WindowReadyHandsOverTheQueueOnce) {
   FakeApp app;
-  manage_host_records(app.records());
+  manage_shared_state(app.registry());
   app.add_window("main");
   route_open_path(app, "/b.md");
   route_open_path(app, "/a.md");
   route_open_path(app, "/b.md");
   EXPECT_EQ(call(app, window_ready_command, "main", Json::object()),
             Json::array({"/b.md", "/a.md", "/b.md"}));
-  EXPECT_TRUE(app.records().get<OpenState>().ready_windows.value.contains("main"));
+  EXPECT_TRUE(app.registry().get<OpenState>().ready_windows.value.contains("main"));
   EXPECT_EQ(call(app, window_ready_command, "main", Json::object()), Json::array());
   // Ready now, but not reported and not focused: while the app is not ready
   // the next path waits again for whichever window asks.
@@ -188,8 +188,8 @@ TEST(Routing, WindowReadyHandsOverTheQueueOnce) {
 
 TEST(Routing, ReportWindowDocsKeepsTheLastReportAsSent) {
   FakeApp app;
-  manage_host_records(app.records());
-  auto& reported = app.records().get<OpenState>().window_docs.value;
+  manage_shared_state(app.registry());
+  auto& reported = app.registry().get<OpenState>().window_docs.value;
   EXPECT_TRUE(call(app, report_window_docs_command, "win-1",
                    {{"root", "/n"}, {"docs", {"/n/b.md", "/n/a.md"}}})
                   .is_null());
@@ -215,17 +215,17 @@ TEST(SecondInstance, RoutesItsPathsOrBringsAWindowToTheFront) {
   {
     SCOPED_TRACE("paths, resolved against the second copy's folder, in order");
     FakeApp app;
-    manage_host_records(app.records());
+    manage_shared_state(app.registry());
     app.add_window("main");
     on_second_instance(app, {"tavro", "-x", "rel.md", "missing.md", d + "/abs.md", "-"}, d);
-    EXPECT_EQ(app.records().get<OpenState>().pending_paths.value,
+    EXPECT_EQ(app.registry().get<OpenState>().pending_paths.value,
               (std::vector<std::string>{d + "/rel.md", d + "/abs.md"}));
     EXPECT_TRUE(app.log().empty());
   }
   {
     SCOPED_TRACE("no usable path: the first window is brought to the front");
     FakeApp app;
-    manage_host_records(app.records());
+    manage_shared_state(app.registry());
     app.add_window("main");
     app.add_window("win-1");
     on_second_instance(app, {"tavro", "--flag", "missing.md"}, d);
@@ -234,7 +234,7 @@ TEST(SecondInstance, RoutesItsPathsOrBringsAWindowToTheFront) {
   {
     SCOPED_TRACE("no usable path and no window: a new one on the welcome screen");
     FakeApp app;
-    manage_host_records(app.records());
+    manage_shared_state(app.registry());
     on_second_instance(app, {"tavro"}, d);
     const auto created = wait_for_creations(app, 1);
     ASSERT_EQ(created.size(), 1u);

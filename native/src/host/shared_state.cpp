@@ -4,11 +4,11 @@
 
 namespace tavro::host {
 
-void manage_host_records(shell::Registry& records) {
-  records.manage(std::make_shared<OpenState>());
-  records.manage(std::make_shared<Lifecycle>());
-  records.manage(std::make_shared<shell::updater::PendingInstall>());
-  records.manage(std::make_shared<LastFocused>());
+void manage_shared_state(shell::Registry& registry) {
+  registry.manage(std::make_shared<OpenState>());
+  registry.manage(std::make_shared<Lifecycle>());
+  registry.manage(std::make_shared<shell::updater::PendingInstall>());
+  registry.manage(std::make_shared<LastFocused>());
 }
 
 std::string next_window_label() {

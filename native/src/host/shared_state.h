@@ -1,5 +1,5 @@
 #pragma once
-// The state the windows share across the process: records each registered
+// The state the windows share across the process: parts each registered
 // once in the shell's registry and looked up by type; every part sits behind its own lock, and only
 // path routing holds two at once (window_docs before ready_windows).
 #include <atomic>
@@ -45,8 +45,8 @@ struct LastFocused {
   Locked<std::optional<std::string>> focused_label;
 };
 
-// Registers the records above, empty, as the program starts.
-void manage_host_records(shell::Registry& records);
+// Registers the parts above, empty, as the program starts.
+void manage_shared_state(shell::Registry& registry);
 
 // Labels of windows after the first: "win-1", "win-2", … in the order in
 // which their creations begin; never reused within the process.

@@ -50,7 +50,7 @@ std::optional<std::string> current_window(shell::AppHandle& app) {
   if (auto focused = host::focused_window(app)) return focused;
   std::optional<std::string> last;
   {
-    auto& focused_label = app.records().get<host::LastFocused>().focused_label;
+    auto& focused_label = app.registry().get<host::LastFocused>().focused_label;
     std::lock_guard lock(focused_label.mutex);
     last = focused_label.value;
   }

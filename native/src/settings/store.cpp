@@ -70,7 +70,7 @@ std::expected<void, std::string> save_settings(shell::AppHandle& app, const Sett
   apply_theme(app, settings.theme);
   apply_zoom(app, settings.zoom);
   if (settings.developer_mode != old.developer_mode) {
-    const auto& changed = app.records().get<SaveEffects>().developer_mode_changed;
+    const auto& changed = app.registry().get<SaveEffects>().developer_mode_changed;
     if (changed) changed(app, settings.developer_mode);
   }
   const Json payload = settings_to_json(settings);

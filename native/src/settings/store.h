@@ -29,7 +29,7 @@ void apply_theme(shell::AppHandle& app, ThemeMode theme);
 void apply_zoom(shell::AppHandle& app, double zoom);
 
 // What a save sets off outside the settings, wired by the program's root and
-// registered as a record: `developer_mode_changed` runs when a save changes
+// registered in the shell's registry: `developer_mode_changed` runs when a save changes
 // the developer mode from the file's previous value (the root installs the
 // menu rebuilt for it).
 struct SaveEffects {

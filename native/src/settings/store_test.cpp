@@ -49,7 +49,7 @@ bool has_develop(const shell::Menu& menu) {
 // The developer-mode effect as the program's root wires it, with a stand-in
 // menu: a "Develop" submenu exactly when the mode is on.
 void manage_save_effects(FakeApp& fake) {
-  fake.records().manage(std::make_shared<SaveEffects>(
+  fake.registry().manage(std::make_shared<SaveEffects>(
       SaveEffects{.developer_mode_changed = [](shell::AppHandle& app, bool on) {
         shell::Menu menu;
         if (on) {

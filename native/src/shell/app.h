@@ -1,6 +1,6 @@
 #pragma once
 // Assembling and running the application: the builder collects services,
-// managed records and handlers; build() creates the event loop and the
+// shared state to manage and handlers; build() creates the event loop and the
 // application; run() hands the calling (main) thread to the event loop.
 #include <expected>
 #include <memory>
@@ -30,7 +30,7 @@ class Application {
 struct Builder {
   std::vector<std::unique_ptr<Service>> services;
   MenuProvider menu_provider;
-  std::shared_ptr<Registry> records = std::make_shared<Registry>();
+  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
   InvokeHandler invoke_handler;
   MenuEventHandler menu_handler;
   WindowEventHandler window_handler;
@@ -41,8 +41,8 @@ struct Builder {
     return *this;
   }
   template <class T>
-  Builder& manage(std::shared_ptr<T> record) {
-    records->manage(std::move(record));
+  Builder& manage(std::shared_ptr<T> state) {
+    registry->manage(std::move(state));
     return *this;
   }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The registry of managed shared records: one record per type, registered
+// The registry of the program's shared state: one object per type, registered
 // before the application is built and looked up by type for the life of the
 // process. Registering a type twice, or looking up one that was never
 // registered, is an internal fault that ends the process.
@@ -16,8 +16,8 @@ namespace tavro::shell {
 class Registry {
  public:
   template <class T>
-  void manage(std::shared_ptr<T> record) {
-    auto [it, inserted] = map_.emplace(std::type_index(typeid(T)), std::move(record));
+  void manage(std::shared_ptr<T> state) {
+    auto [it, inserted] = map_.emplace(std::type_index(typeid(T)), std::move(state));
     if (!inserted) platform::fatal(std::string("state registered twice: ") + typeid(T).name());
   }
 

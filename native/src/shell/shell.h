@@ -37,7 +37,7 @@ class AppHandle {
  public:
   virtual ~AppHandle() = default;
 
-  virtual Registry& records() = 0;
+  virtual Registry& registry() = 0;
   virtual const Context& context() const = 0;
 
   // Windows.

@@ -10,7 +10,7 @@
 namespace tavro::updates {
 
 void claim_update_check_command(shell::AppHandle& app, shell::Request& request) {
-  auto& claimed = app.records().get<host::Lifecycle>().update_check_claimed;
+  auto& claimed = app.registry().get<host::Lifecycle>().update_check_claimed;
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
   const std::uint64_t now = seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
@@ -59,7 +59,7 @@ void download_update_command(shell::AppHandle& app, shell::Request& request) {
   }
   const std::string version = (*release)->version;
   {
-    auto& pending = app.records().get<shell::updater::PendingInstall>();
+    auto& pending = app.registry().get<shell::updater::PendingInstall>();
     std::lock_guard lock(pending.mutex);
     pending.pending_update =
         shell::updater::DownloadedUpdate{std::move(**release), std::move(*package)};
@@ -68,7 +68,7 @@ void download_update_command(shell::AppHandle& app, shell::Request& request) {
 }
 
 void restart_for_update_command(shell::AppHandle& app, shell::Request& request) {
-  app.records().get<host::Lifecycle>().restart_requested.store(true);
+  app.registry().get<host::Lifecycle>().restart_requested.store(true);
   host::quit_all(app);
   request.responder.resolve(nullptr);
 }

@@ -20,7 +20,7 @@ struct Updating {
   FakeApp app;
   std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
   Updating() {
-    host::manage_host_records(app.records());
+    host::manage_shared_state(app.registry());
     app.mutable_context().version = "0.8.0";
     app.mutable_context().updater = updater;
     app.add_window("main");
@@ -36,7 +36,7 @@ struct Updating {
     return answer->answer;
   }
   std::optional<std::string> pending_version() {
-    auto& pending = app.records().get<PendingInstall>();
+    auto& pending = app.registry().get<PendingInstall>();
     std::lock_guard lock(pending.mutex);
     if (!pending.pending_update) return std::nullopt;
     return pending.pending_update->release.version + ":" + pending.pending_update->package_bytes;
@@ -84,7 +84,7 @@ TEST(DownloadUpdate, FailuresAnswerTheServiceTextAndKeepTheWaitingUpdate) {
     SCOPED_TRACE(c.failing_step);
     Updating s;
     {
-      auto& pending = s.app.records().get<PendingInstall>();
+      auto& pending = s.app.registry().get<PendingInstall>();
       pending.pending_update =
           shell::updater::DownloadedUpdate{testing::release_of("0.8.5"), "old"};
     }
@@ -132,13 +132,13 @@ TEST(RestartForUpdate, AsksEveryWindowToCloseAndACancelClearsTheRequest) {
   restart_for_update_command(s.app, request);
   EXPECT_TRUE(answer->answer.ok);
   EXPECT_EQ(answer->answer.value, Json(nullptr));
-  EXPECT_TRUE(s.app.records().get<host::Lifecycle>().restart_requested.load());
+  EXPECT_TRUE(s.app.registry().get<host::Lifecycle>().restart_requested.load());
   EXPECT_EQ(s.app.log(), (std::vector<std::string>{"close main", "close win-2"}));
 
   shell::Request cancel{"cancel_quit", Json::object(), "main",
                         testing::recording_responder(std::make_shared<testing::RecordedAnswer>())};
   host::cancel_quit_command(s.app, cancel);
-  EXPECT_FALSE(s.app.records().get<host::Lifecycle>().restart_requested.load());
+  EXPECT_FALSE(s.app.registry().get<host::Lifecycle>().restart_requested.load());
 }
 
 }  // namespace

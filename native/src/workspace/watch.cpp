@@ -107,7 +107,7 @@ std::optional<std::string> set_watch(shell::AppHandle& app, const std::string& l
                                      const std::optional<std::string>& root,
                                      const std::vector<std::string>& files) {
   auto targets = watch_targets(root, files, current_dir());
-  auto& watchers = app.records().get<Watchers>();
+  auto& watchers = app.registry().get<Watchers>();
   {
     std::lock_guard lock(watchers.mutex);
     const auto it = watchers.window_watchers.find(label);
@@ -138,7 +138,7 @@ std::optional<std::string> set_watch(shell::AppHandle& app, const std::string& l
 }
 
 void drop_watch(shell::AppHandle& app, const std::string& label) {
-  auto& watchers = app.records().get<Watchers>();
+  auto& watchers = app.registry().get<Watchers>();
   std::lock_guard lock(watchers.mutex);
   watchers.window_watchers.erase(label);
 }

@@ -28,7 +28,7 @@ struct WindowWatch {
   std::unique_ptr<platform::DirWatcher> watcher;
 };
 
-// The shared record: each window's watching by label, behind one lock.
+// The shared state: each window's watching by label, behind one lock.
 // Removing an entry drops its watcher while the lock is held.
 struct Watchers {
   std::mutex mutex;
@@ -71,7 +71,7 @@ std::optional<std::string> set_watch(shell::AppHandle& app, const std::string& l
                                      const std::optional<std::string>& root,
                                      const std::vector<std::string>& files);
 
-// Drops the window's watching, if any, under the record's lock.
+// Drops the window's watching, if any, under the `Watchers` lock.
 void drop_watch(shell::AppHandle& app, const std::string& label);
 
 // The command: arguments `root` (text or null) and `files` (list of text).

@@ -207,7 +207,7 @@ TEST(WatchTargets, FolderRecursivelyAndOpenFilesOutsideIt) {
 // destroyed: forwarding threads are not waited for and may outlive a test.
 class SetWatch : public ::testing::Test {
  protected:
-  SetWatch() : app(*new testing::FakeApp) { app.records().manage(std::make_shared<Watchers>()); }
+  SetWatch() : app(*new testing::FakeApp) { app.registry().manage(std::make_shared<Watchers>()); }
 
   // Waits until a "fs-changed" to `label` has held `path`; false after 5 s.
   bool sent(const std::string& label, const std::string& path) {
@@ -228,7 +228,7 @@ class SetWatch : public ::testing::Test {
     return paths;
   }
   platform::DirWatcher* watcher_of(const std::string& label) {
-    auto& watchers = app.records().get<Watchers>();
+    auto& watchers = app.registry().get<Watchers>();
     std::lock_guard lock(watchers.mutex);
     const auto it = watchers.window_watchers.find(label);
     return it == watchers.window_watchers.end() ? nullptr : it->second.watcher.get();

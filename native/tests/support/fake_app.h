@@ -23,7 +23,7 @@ struct EmittedEvent {
 
 class FakeApp : public shell::AppHandle {
  public:
-  FakeApp() : records_(std::make_shared<shell::Registry>()) {}
+  FakeApp() : registry_(std::make_shared<shell::Registry>()) {}
 
   // What the fake was asked to do, in order: "create win-1", "theme main dark",
   // "zoom main 2", "menu", "emit main settings-changed", "close main", …
@@ -67,7 +67,7 @@ class FakeApp : public shell::AppHandle {
   }
   ~FakeApp() override { wait_for_tasks(); }
 
-  shell::Registry& records() override { return *records_; }
+  shell::Registry& registry() override { return *registry_; }
   const shell::Context& context() const override { return context_; }
   shell::Context& mutable_context() { return context_; }
 
@@ -149,7 +149,7 @@ class FakeApp : public shell::AppHandle {
     log_.push_back(std::move(entry));
   }
 
-  std::shared_ptr<shell::Registry> records_;
+  std::shared_ptr<shell::Registry> registry_;
   shell::Context context_;
   std::mutex mutex_;
   std::vector<std::string> log_;

@@ -151,10 +151,10 @@ TEST(Setup, CommandLinePathsWaitInOrder) {
   std::ofstream(dir / "a.md") << "a";
   std::ofstream(dir / "b.md") << "b";
   testing::FakeApp app;
-  host::manage_host_records(app.records());
+  host::manage_shared_state(app.registry());
   app.add_window("main");
   host::setup_paths(app, host::path_source({"tavro", "b.md", "-v", "gone.md", "a.md"}, dir.path()));
-  auto& pending = app.records().get<host::OpenState>().pending_paths.value;
+  auto& pending = app.registry().get<host::OpenState>().pending_paths.value;
   EXPECT_EQ(pending, (std::vector<std::string>{(dir / "b.md").string(), (dir / "a.md").string()}));
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 using testing::FakeApp;
 
-void manage_all(FakeApp& app) { host::manage_host_records(app.records()); }
+void manage_all(FakeApp& app) { host::manage_shared_state(app.registry()); }
 
 int label_number(const std::string& label) { return std::stoi(label.substr(4)); }
 
@@ -91,10 +91,10 @@ TEST(Windows, OpenNewWindowCommand) {
             "required key query");
 }
 
-TEST(WindowEvents, DestroyedWindowLeavesTheHostsRecords) {
+TEST(WindowEvents, DestroyedWindowLeavesTheHostsSharedState) {
   FakeApp app;
   manage_all(app);
-  auto& open = app.records().get<host::OpenState>();
+  auto& open = app.registry().get<host::OpenState>();
   open.pending_paths.value = {"/a.md"};
   open.ready_windows.value = {"main", "win-1"};
   open.window_docs.value["win-1"] = {std::string("/notes"), {"/notes/a.md"}};
@@ -104,7 +104,7 @@ TEST(WindowEvents, DestroyedWindowLeavesTheHostsRecords) {
   EXPECT_EQ(open.ready_windows.value, std::set<std::string>{"main"});
   EXPECT_TRUE(open.window_docs.value.empty());
   EXPECT_EQ(open.pending_paths.value, std::vector<std::string>{"/a.md"});
-  EXPECT_EQ(app.records().get<host::LastFocused>().focused_label.value, "win-1");
+  EXPECT_EQ(app.registry().get<host::LastFocused>().focused_label.value, "win-1");
 }
 
 TEST(RunEvents, ReadyAppliesTheSavedLook) {
@@ -115,7 +115,7 @@ TEST(RunEvents, ReadyAppliesTheSavedLook) {
   app.set_config_dir(dir.path());
   app.add_window("main");
   host::on_run_event(app, shell::RunEvent::Ready);
-  EXPECT_TRUE(app.records().get<host::Lifecycle>().app_ready.load());
+  EXPECT_TRUE(app.registry().get<host::Lifecycle>().app_ready.load());
   EXPECT_EQ(app.log(), (std::vector<std::string>{"theme main light", "zoom main 2"}));
 }
 
@@ -149,7 +149,7 @@ TEST(MenuActions, FirstMatchingRuleDecides) {
     manage_all(app);
     for (const auto& w : c.windows) app.add_window(w);
     app.set_focused(c.focused);
-    app.records().get<host::LastFocused>().focused_label.value = c.last_focused;
+    app.registry().get<host::LastFocused>().focused_label.value = c.last_focused;
     menu::on_menu_event(app, c.id);
     EXPECT_EQ(app.log(), c.expected_log);
     for (const auto& e : app.events()) EXPECT_EQ(e.payload, Json(c.id));
@@ -187,12 +187,12 @@ TEST(MenuActions, RevealSettingsFolderCreatesItAndOpensIt) {
 TEST(Quit, CancelClearsARequestedRestart) {
   FakeApp app;
   manage_all(app);
-  app.records().get<host::Lifecycle>().restart_requested = true;
+  app.registry().get<host::Lifecycle>().restart_requested = true;
   auto answer = std::make_shared<testing::RecordedAnswer>();
   shell::Request request{"cancel_quit", Json::object(), "main",
                          testing::recording_responder(answer)};
   host::cancel_quit_command(app, request);
-  EXPECT_FALSE(app.records().get<host::Lifecycle>().restart_requested.load());
+  EXPECT_FALSE(app.registry().get<host::Lifecycle>().restart_requested.load());
   EXPECT_TRUE(answer->answer.ok);
 }
 
@@ -236,9 +236,9 @@ TEST(Quit, ExitStepsInstallTheWaitingUpdateAndRestartOnlyWhenRequested) {
       updater->journal = journal;
       if (c.install_fails) updater->failing_step = "install";
       app.mutable_context().updater = updater;
-      app.records().get<host::Lifecycle>().restart_requested = c.restart;
+      app.registry().get<host::Lifecycle>().restart_requested = c.restart;
       if (c.update)
-        app.records().get<shell::updater::PendingInstall>().pending_update =
+        app.registry().get<shell::updater::PendingInstall>().pending_update =
             shell::updater::DownloadedUpdate{testing::release_of("0.9.0"), program("new", record)};
       char* argv[] = {const_cast<char*>("tavro"), const_cast<char*>("--x"),
                       const_cast<char*>("a b.md"), nullptr};

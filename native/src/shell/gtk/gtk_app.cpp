@@ -92,7 +92,7 @@ class GtkApp final : public Application, public AppHandle {
   }
 
   // AppHandle.
-  Registry& records() override { return *builder_.records; }
+  Registry& registry() override { return *builder_.registry; }
   const Context& context() const override { return context_; }
 
   std::vector<std::string> window_labels() override {
