@@ -157,6 +157,21 @@ describe("App inside the shell", () => {
     expect(document.title).toBe("• b.md — Tavro");
   });
 
+  test("files dropped from another program open on the welcome screen only, the first of them", async () => {
+    files.set("/notes/b.md", "bee\r\n");
+    const reads = () => shell.calls.filter((c) => c.cmd === "read_file").map((c) => c.args.path);
+    for (let i = 0; i < 100 && shell.listeners("tavro://files-dropped") === 0; i++) await settle();
+    await act(async () => shell.emit("tavro://files-dropped", ["/notes/a.md", "/notes/b.md"]));
+    await settle();
+    expect(document.title).toBe("a.md — Tavro");
+    expect(document.querySelector(".cm-content")?.textContent).toBe("onetwo");
+    // A note shows: a drop on it opens nothing.
+    await act(async () => shell.emit("tavro://files-dropped", ["/notes/b.md"]));
+    await settle();
+    expect(reads()).toEqual(["/notes/a.md"]);
+    expect(document.title).toBe("a.md — Tavro");
+  });
+
   test("settings from another window set the text width and theme", async () => {
     await menu("open");
     expect(document.querySelector(".editor-scroll")?.getAttribute("data-width")).toBe("narrow");

@@ -90,6 +90,11 @@ export interface Backend {
    * being destroyed, further requests are ignored.
    */
   interceptClose(handler: () => Promise<boolean>): Promise<Unsubscribe>;
+  /**
+   * The local paths, in drop order, of the files another program drops on
+   * the window (a drop on the page carries no paths of its own there).
+   */
+  listenDroppedFiles(handler: (paths: string[]) => void): Promise<Unsubscribe>;
   /** Makes the elements that carry `dragRegionAttribute` move the window. */
   enableDragRegions(): Promise<Unsubscribe>;
 

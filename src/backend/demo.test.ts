@@ -135,6 +135,7 @@ describe("in a plain browser", () => {
       backend.listenOpenPaths(handler),
       backend.listenSettingsChanged(handler),
       backend.interceptClose(async () => true),
+      backend.listenDroppedFiles(handler),
     ]);
     expect(unsubscribes.every((u) => u === noop)).toBe(true);
     expect(await backend.windowReady()).toEqual([]);

@@ -106,6 +106,7 @@ export const demoBackend: Backend = {
   setWindowTitle: nothing,
   printPage: async () => window.print(),
   interceptClose: held,
+  listenDroppedFiles: held,
   enableDragRegions: held,
 
   pickFile: async () => "~/Documents/journal/ideas.md",

@@ -223,6 +223,13 @@ describe("inside the shell", () => {
     ["listenFsChanged", backend.listenFsChanged, "fs-changed", ["/n/a.md"], ["/n/a.md"]],
     ["listenOpenPaths", backend.listenOpenPaths, "open-paths", ["/n/b.md"], ["/n/b.md"]],
     [
+      "listenDroppedFiles",
+      backend.listenDroppedFiles,
+      "tavro://files-dropped",
+      ["/n/c.md", "/n/d"],
+      ["/n/c.md", "/n/d"],
+    ],
+    [
       "listenSettingsChanged",
       backend.listenSettingsChanged,
       "settings-changed",

@@ -131,6 +131,9 @@ export const nativeBackend: Backend = {
       }
     });
   },
+  async listenDroppedFiles(handler) {
+    return (await shellWindow()).onFilesDropped(handler);
+  },
   async enableDragRegions() {
     const { attachDragRegions } = await import("../shell/dragRegions");
     return attachDragRegions(document, dragRegionAttribute);

@@ -2,8 +2,9 @@
 // application and its event loop, and the windows it keeps by label. The
 // concepts it is built from each have a file of their own: a window with its
 // web view (window), the app scheme (app_scheme), the command channel
-// (command_channel), navigation (navigation), automation (automation), the
-// theme (theme) and the windows' icon (window_icon).
+// (command_channel), navigation (navigation), files dropped from other
+// programs (drop), automation (automation), the theme (theme) and the
+// windows' icon (window_icon).
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +22,7 @@
 #include "shell/gtk/automation.h"
 #include "shell/gtk/command_channel.h"
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/drop.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/printing.h"
@@ -221,6 +223,7 @@ class GtkApp final : public Application, public AppHandle {
     AppWindow& w = *windows_.emplace(config.label, make_window(config, setup)).first->second;
     channel_.connect(w);
     guard_navigation(w);
+    take_dropped_files(w);
     // The page starts loading first: its web process starts while the rest
     // of the window is built.
     const std::string uri = std::string(kAppOrigin) + "/" + config.page;

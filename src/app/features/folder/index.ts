@@ -4,6 +4,7 @@
 import type { OpenDocument } from "../../../common/types";
 import type { RecentProject, TreeNode } from "../../../common/wire";
 import * as flows from "../../folderFlows";
+import { isEmptyWindow } from "../../state";
 import { feature, painted, run, type FeatureEnv } from "../feature";
 
 /** The folder feature's slice of the window's state. */
@@ -58,7 +59,14 @@ export function createFolder(env: FeatureEnv, deps: () => FolderDeps) {
     refreshTree: () => flows.refreshTree(ctx),
     treeActions: flows.treeActions(ctx),
     handleFsChanged: changes.handleFsChanged,
-    subscribe: () => [env.backend.listenFsChanged(changes.handleFsChanged)],
+    subscribe: () => [
+      env.backend.listenFsChanged(changes.handleFsChanged),
+      // Files dropped from another program reach the page here, with their
+      // paths; only the welcome screen takes a drop.
+      env.backend.listenDroppedFiles((paths) => {
+        if (isEmptyWindow(env.state())) run(flows.openDropped(ctx, paths).catch(() => undefined));
+      }),
+    ],
     start() {
       let up = true;
       env.backend.loadRecents().then(
