@@ -95,7 +95,8 @@ export function createWindow(backend: Backend, handles: WindowHandles) {
   });
   const exports = createExports(env);
   // In this order the native events are subscribed to: "menu" (below), then
-  // "settings-changed", "fs-changed", "open-paths" and the close request.
+  // "settings-changed", "fs-changed", the dropped files, "open-paths" and the
+  // close request.
   const updates = createUpdates(env);
   const features: Feature[] = [settings, folder, opening, frame, documents, exports, updates];
 
