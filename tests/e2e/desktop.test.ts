@@ -1,6 +1,7 @@
 // The program as a new user tries it on a Linux desktop: the update check of
 // a build without an update address, the right-click menu and the developer
-// tools, and the file choosers' starting folder.
+// tools, the file choosers' starting folder, and the text column in a window
+// too narrow for its width setting.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -110,5 +111,70 @@ describe("on a Linux desktop", () => {
     });
     expect(existsSync(join(home.project, "copy.md"))).toBe(true);
     expect(readFileSync(join(home.project, "copy.md"), "utf8")).toBe("# Plan\n\nSome text.\n");
+  });
+
+  // The column has its width setting's measure, but never more than the
+  // scroller less 32 px on either side. In the default window with the
+  // sidebar open "Narrow" fits at 100%, "Wide" does not, nor "Narrow" at 150%;
+  // widened, the window fits "Wide" again.
+  it("keeps the text column 32 px inside the editor in a window too narrow for its width", async () => {
+    const home = homeWithNote();
+    writeFileSync(
+      home.note,
+      "# Plan\n\n" + "A line long enough to wrap at the column. ".repeat(12) + "\n",
+    );
+    session = await Session.start([home.project], home.env);
+    const s = session;
+    const win = await waitForWindow("^plan.md — Tavro$");
+    await s.waitForEditorFocus();
+    await s.waitFor("!!document.querySelector('.sidebar .tree-row')");
+    const chooseWidth = async (label: string) => {
+      await s.execute("document.querySelector('.width-btn').click();");
+      await s.execute(
+        "[...document.querySelectorAll('.status-pop .menu-item')].find((b) => b.textContent === arguments[0]).click();",
+        [label],
+      );
+      await s.waitFor(
+        `document.querySelector('.width-btn').textContent === ${JSON.stringify(label)}`,
+      );
+    };
+    // The column's gaps to the scroller's inner edges (a scroll bar excluded),
+    // in CSS pixels, and the room it has between them.
+    const column = () =>
+      s.execute<{ left: number; right: number; width: number; room: number }>(`
+        const scroller = document.querySelector('.cm-scroller');
+        const box = scroller.getBoundingClientRect();
+        const inner = box.right - (scroller.offsetWidth - scroller.clientWidth);
+        const text = document.querySelector('.cm-content').getBoundingClientRect();
+        return { left: text.left - box.left, right: inner - text.right, width: text.width, room: inner - box.left };`);
+    // WebKit lays out in 1/64 px.
+    const unit = 1 / 64;
+    const expectColumn = async (name: string, measure: number, fits: boolean) => {
+      const c = await column();
+      expect(c.room - 64 >= measure, `${name} fits`).toBe(fits);
+      expect(c.width, `${name} width`).toBeCloseTo(Math.min(measure, c.room - 64), 1);
+      expect(c.left, `${name} left gap`).toBeGreaterThanOrEqual(32 - unit);
+      expect(c.right, `${name} right gap`).toBeGreaterThanOrEqual(32 - unit);
+      await s.keepScreenshot(`column-${name}.png`);
+    };
+
+    await expectColumn("narrow-100", 640, true);
+    await chooseWidth("Wide");
+    await expectColumn("wide-100", 880, false);
+
+    const full = await s.execute<number>("return innerWidth;");
+    for (const zoom of [1.1, 1.25, 1.5]) {
+      keys(win, "ctrl+equal");
+      await s.waitFor(`Math.abs(innerWidth - ${full} / ${zoom}) <= 1`);
+    }
+    await chooseWidth("Narrow");
+    await expectColumn("narrow-150", 640, false);
+
+    keys(win, "ctrl+0");
+    await s.waitFor(`innerWidth === ${full}`);
+    await chooseWidth("Wide");
+    execFileSync("xdotool", ["windowsize", win, "1260", "800"]);
+    await s.waitFor(`innerWidth > ${full + 200}`);
+    await expectColumn("wide-widened", 880, true);
   });
 });
