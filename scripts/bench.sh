@@ -33,7 +33,7 @@ part "start-up and memory, and a second launch handing a note over, against a ba
   xvfb node bench/startup.mjs build 7
 part "read_file and save_file of a 16 MB note, against cat and a copy flushed to disk" \
   ./build/tavro_bench
-part "in the real program, rendered mode: typing in a 1 MB, 20,000-line note and in a 1 MB note with tables and diagrams against a 1 KB note; peak memory with the second drawn against the bare program; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find" \
+part "in the real program, rendered mode: typing in a 1 MB, 20,000-line note and in a 1 MB note with tables and diagrams against a 1 KB note; peak memory with the second drawn against the bare program; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find; another window's answers while a 16 MB note loads" \
   xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
 part "the editor alone in headless Chromium: typing in a 1 MB, 20,000-line note against a 1 KB note" \
   node bench/editor.mjs 7

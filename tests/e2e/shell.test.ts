@@ -2,6 +2,9 @@
 // and the command channel.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { Session } from "./webdriver";
 import { sleep } from "./wait";
 import { waitForWindow } from "./xdo";
@@ -87,6 +90,42 @@ describe("the program's page", () => {
         .postMessage({ key: "0".repeat(64), cmd: "shell:window_set_title", args: { title: "hijacked" } })
         .then((text) => done({ reply: JSON.parse(text), title: document.title }), (e) => done({ thrown: String(e) }));`);
     expect(answer).toEqual({ reply: { ok: false, error: "invalid key" }, title: "Tavro" });
+  });
+
+  it("hands a big answer over once, by a token only its own call can fetch", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-bulk-"));
+    const note = join(dir, "big.md");
+    const text = "# Big\n\n" + "a line of a big note\n".repeat(50000);
+    writeFileSync(note, text);
+    // The page's fetches are recorded, and each one fetched a second time.
+    const answer = await session.executeAsync<{
+      value?: { text: string; eol: string };
+      urls: string[];
+      again: string[];
+      invented: string;
+    }>(
+      `const [path, done] = arguments;
+       const urls = [];
+       const fetched = window.fetch;
+       window.fetch = (url, init) => (urls.push(String(url)), fetched(url, init));
+       const outcome = (url) => fetched(url).then((r) => "served " + r.status, () => "refused");
+       window.__TAVRO_SHELL__.invoke("read_file", { path }).then(async (value) => {
+         window.fetch = fetched;
+         done({
+           value,
+           urls,
+           again: await Promise.all(urls.map(outcome)),
+           invented: await outcome("tavro://localhost/.answer/" + "0".repeat(64)),
+         });
+       }, (error) => done({ error, urls: [], again: [], invented: "" }));`,
+      [note],
+    );
+    expect(answer.value?.text).toBe(text);
+    expect(answer.value?.eol).toBe("\n");
+    expect(answer.urls).toHaveLength(1);
+    expect(answer.urls[0]).toMatch(/^tavro:\/\/localhost\/\.answer\/[0-9a-f]{64}$/);
+    expect(answer.again).toEqual(["refused"]);
+    expect(answer.invented).toBe("refused");
   });
 
   it("refuses shell operations the page does not use", async () => {

@@ -1,11 +1,12 @@
 #include "shell/page_script.h"
 
+#include "shell/bulk_answers.h"
 #include "shell/invoke_gate.h"
 
 namespace tavro::shell {
 
-// The key is hex and the depth a number, so the script is assembled only
-// from text of our own.
+// The key is hex, the depth a number and the answers' path a constant, so
+// the script is assembled only from text of our own.
 std::string page_script(const std::string& key) {
   return R"JS((() => {
   "use strict";
@@ -57,11 +58,22 @@ std::string page_script(const std::string& key) {
       return Promise.reject("The arguments of " + String(typeof cmd === "string" ? cmd : "the call") +
                             " cannot be sent as JSON: " + (reason || "not JSON data"));
     }
-    return channel.postMessage(text).then((reply) => {
-      const answer = typeof reply === "string" ? JSON.parse(reply) : null;
-      if (answer && answer.ok === true) return answer.value;
-      throw answer && typeof answer.error === "string" ? answer.error : "no answer";
-    });
+    return channel.postMessage(text)
+      .then((reply) => {
+        const answer = typeof reply === "string" ? JSON.parse(reply) : null;
+        // A big answer is fetched once from the app scheme by its token.
+        if (!answer || typeof answer.bulk !== "string") return answer;
+        return fetch(")JS" +
+         std::string(kAppOrigin) + std::string(kBulkAnswerPath) +
+         R"JS(" + answer.bulk, { cache: "no-store" }).then(
+          (response) => response.text().then((body) => JSON.parse(body)),
+          () => null,
+        );
+      })
+      .then((answer) => {
+        if (answer && answer.ok === true) return answer.value;
+        throw answer && typeof answer.error === "string" ? answer.error : "no answer";
+      });
   };
   const shell = Object.freeze({
     invoke,

@@ -7,6 +7,7 @@
 
 #include "platform/glib_holders.h"
 #include "shell/asset_server.h"
+#include "shell/bulk_answers.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -19,17 +20,33 @@ namespace {
 
 constexpr const char* kScheme = "tavro";
 
-// The asset a request asks for; none for another host or a missing file.
-std::optional<ServedAsset> lookup(const Context& context, const char* uri) {
-  const GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
-  if (!parsed || g_strcmp0(g_uri_get_host(parsed.get()), "localhost") != 0 || !context.assets)
-    return std::nullopt;
-  return serve_asset(*context.assets, context.csp, g_uri_get_path(parsed.get()));
+// What the scheme serves from: the page's files and the answers kept for
+// pages to fetch.
+struct Sources {
+  const Context& context;
+  BulkAnswers& bulk;
+};
+
+// What a request asks for: a kept answer, by its token, for the web view it
+// was kept for; else an asset. None for another host, a token that is not
+// kept for this web view, or a missing file.
+std::optional<ServedAsset> lookup(const Sources& sources, WebKitURISchemeRequest* request) {
+  const GUriPtr parsed(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
+  if (!parsed || g_strcmp0(g_uri_get_host(parsed.get()), "localhost") != 0) return std::nullopt;
+  const std::string_view path = g_uri_get_path(parsed.get());
+  if (path.starts_with(kBulkAnswerPath)) {
+    auto text = sources.bulk.take(path.substr(kBulkAnswerPath.size()),
+                                  webkit_uri_scheme_request_get_web_view(request));
+    if (!text) return std::nullopt;
+    return ServedAsset{{}, std::move(*text), "application/json", std::nullopt};
+  }
+  if (!sources.context.assets) return std::nullopt;
+  return serve_asset(*sources.context.assets, sources.context.csp, path);
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& context = *static_cast<const Context*>(data);
-  auto served = lookup(context, webkit_uri_scheme_request_get_uri(request));
+  auto served = lookup(*static_cast<const Sources*>(data), request);
   if (!served) {
     const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -54,9 +71,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web_context, const Context& context) {
+void register_app_scheme(WebKitWebContext* web_context, const Context& context, BulkAnswers& bulk) {
   webkit_web_context_register_uri_scheme(web_context, kScheme, on_scheme_request,
-                                         const_cast<Context*>(&context), nullptr);
+                                         new Sources{context, bulk},
+                                         [](gpointer p) { delete static_cast<Sources*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -63,6 +63,12 @@ void CommandChannel::connect(AppWindow& window) {
   g_object_set_data(G_OBJECT(window.content.get()), kChannelKey, this);
   connect_signal(window.content.get(), "script-message-with-reply-received::tavro",
                  &CommandChannel::on_message, &window);
+  live_views_.insert(window.view);
+}
+
+void CommandChannel::disconnect(AppWindow& window) {
+  live_views_.erase(window.view);
+  bulk_.drop(window.view);
 }
 
 gboolean CommandChannel::on_message(WebKitUserContentManager* content, JSCValue* value,
@@ -81,15 +87,18 @@ void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMes
   auto call = read_page_call(json ? json.get() : "", key_, uri ? uri : "");
 
   auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
-  const MainThread& main = main_;
+  const void* owner = window.view;
   // The one answer (a dropped request answers too) returns the value and
   // releases the reply, both on the main thread.
-  Responder responder([&main, slot](Answer answer) mutable {
-    const std::string text = envelope_text(std::move(answer));
-    main.run([&] {
+  Responder responder([this, owner, slot](Answer answer) mutable {
+    std::string text = envelope_text(std::move(answer));
+    main_.run([&] {
       // The answer travels as its JSON text, which the page's script parses:
       // a string crosses to the web process at once, where a value built
-      // here would be copied object by object (seconds for a big tree).
+      // here would be copied object by object (seconds for a big tree). A
+      // big one is kept for the page to fetch (shell/bulk_answers.h).
+      if (text.size() > kBulkAnswerBytes && !live_views_.contains(owner)) text = "null";
+      text = reply_text(std::move(text), bulk_, owner);
       const auto result = adopt(jsc_value_new_string(slot->js.get(), text.c_str()));
       webkit_script_message_reply_return_value(slot->reply.get(), result.get());
       slot.reset();

@@ -6,8 +6,10 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
+#include "shell/bulk_answers.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/window.h"
 #include "shell/shell.h"
@@ -28,6 +30,11 @@ class CommandChannel {
   // Takes the page calls of this window. The window disconnects its handlers
   // (those whose data is the window) before it goes.
   void connect(AppWindow& window);
+  // The window is going: what was kept for its page goes too. Main thread.
+  void disconnect(AppWindow& window);
+
+  // Answers too big for a reply, which the app scheme serves to their page.
+  BulkAnswers& bulk() { return bulk_; }
 
  private:
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* value,
@@ -37,6 +44,10 @@ class CommandChannel {
   const std::string key_;
   const MainThread& main_;
   const Dispatch dispatch_;
+  BulkAnswers bulk_;
+  // The web views whose calls may still be answered (main thread only): an
+  // answer that comes after its window has gone keeps nothing.
+  std::set<const void*> live_views_;
 };
 
 // A new random key for a process's channel: 32 bytes, in hex, that no page

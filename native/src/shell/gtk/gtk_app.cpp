@@ -76,7 +76,7 @@ class GtkApp final : public Application, public AppHandle {
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
     theme_.read_desktop();
     web_context_ = webkit_web_context_get_default();
-    register_app_scheme(web_context_, context_);
+    register_app_scheme(web_context_, context_, channel_.bulk());
     handle_downloads(web_context_);
     if (automation_) allow_automation(web_context_, view_for_session_);
     return {};
@@ -340,6 +340,7 @@ class GtkApp final : public Application, public AppHandle {
     // Nothing may reach this window once it is gone.
     g_signal_handlers_disconnect_by_data(w->content.get(), w);
     g_signal_handlers_disconnect_by_data(w->view, w);
+    self->channel_.disconnect(*w);
     self->windows_.erase(label);
     if (self->builder_.window_handler)
       self->builder_.window_handler(*self, label, WindowEvent::Destroyed);

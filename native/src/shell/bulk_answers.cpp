@@ -1,0 +1,54 @@
+#include "shell/bulk_answers.h"
+
+#include <sodium.h>
+
+#include "platform/fatal.h"
+
+namespace tavro::shell {
+
+namespace {
+
+std::string new_token() {
+  if (sodium_init() < 0) platform::fatal("libsodium failed to start");
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
+}
+
+}  // namespace
+
+std::string BulkAnswers::put(const void* owner, std::string text) {
+  std::string token = new_token();
+  const std::lock_guard hold(lock_);
+  kept_.insert_or_assign(token, Kept{owner, std::move(text)});
+  return token;
+}
+
+std::optional<std::string> BulkAnswers::take(std::string_view token, const void* owner) {
+  const std::lock_guard hold(lock_);
+  const auto it = kept_.find(token);
+  if (it == kept_.end() || it->second.owner != owner) return std::nullopt;
+  std::string text = std::move(it->second.text);
+  kept_.erase(it);
+  return text;
+}
+
+void BulkAnswers::drop(const void* owner) {
+  const std::lock_guard hold(lock_);
+  std::erase_if(kept_, [owner](const auto& entry) { return entry.second.owner == owner; });
+}
+
+std::size_t BulkAnswers::size() const {
+  const std::lock_guard hold(lock_);
+  return kept_.size();
+}
+
+std::string reply_text(std::string envelope, BulkAnswers& bulk, const void* owner) {
+  if (envelope.size() <= kBulkAnswerBytes) return envelope;
+  // The token is hex: the reply is assembled from text of our own.
+  return R"({"bulk":")" + bulk.put(owner, std::move(envelope)) + R"("})";
+}
+
+}  // namespace tavro::shell
