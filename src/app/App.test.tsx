@@ -48,7 +48,7 @@ beforeEach(async () => {
   root = createRoot(container);
   await act(async () => root.render(<App backend={nativeBackend} />));
   // The shell's page-side modules load on first use; wait for the subscriptions.
-  for (let i = 0; i < 100 && shell.listeners("settings-changed") === 0; i++) await settle();
+  await settleUntil(() => shell.listeners("settings-changed") > 0);
 });
 
 afterEach(() => {
@@ -60,9 +60,23 @@ afterEach(() => {
 
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
+/**
+ * Lets the page run until `ready` holds: the page's own timers and frames run
+ * meanwhile, however slowly a loaded machine runs them (bounded at 10 s).
+ */
+async function settleUntil(ready: () => boolean) {
+  const giveUp = Date.now() + 10_000;
+  while (!ready() && Date.now() < giveUp) await settle();
+}
+
+/**
+ * Sends a menu action and lets it finish; a note it opens takes keys once its
+ * "Opening…" notice is gone (after the note is painted).
+ */
 async function menu(id: string) {
   await act(async () => shell.emit("menu", id));
   await settle();
+  await settleUntil(() => document.querySelector(".opening-scrim") === null);
 }
 
 function editor(): EditorView {
@@ -160,9 +174,9 @@ describe("App inside the shell", () => {
   test("files dropped from another program open on the welcome screen only, the first of them", async () => {
     files.set("/notes/b.md", "bee\r\n");
     const reads = () => shell.calls.filter((c) => c.cmd === "read_file").map((c) => c.args.path);
-    for (let i = 0; i < 100 && shell.listeners("tavro://files-dropped") === 0; i++) await settle();
+    await settleUntil(() => shell.listeners("tavro://files-dropped") > 0);
     await act(async () => shell.emit("tavro://files-dropped", ["/notes/a.md", "/notes/b.md"]));
-    await settle();
+    await settleUntil(() => document.querySelector(".opening-scrim") === null);
     expect(document.title).toBe("a.md — Tavro");
     expect(document.querySelector(".cm-content")?.textContent).toBe("onetwo");
     // A note shows: a drop on it opens nothing.

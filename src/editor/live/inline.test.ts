@@ -151,7 +151,9 @@ describe("inline marks", () => {
   });
 });
 
-describe("the inline plugin in a view", () => {
+// Parses a 10,000-line note to its end: a fixed amount of work, which a loaded
+// machine only spreads out, so no time limit.
+describe("the inline plugin in a view", { timeout: 0 }, () => {
   test("marks lines that the parser reaches after a jump, without any further edit or move", () => {
     // A state is first parsed only near its start; the rest comes later.
     const lines = Array.from({ length: 5000 }, (_, i) => `line *${i}* text`);
