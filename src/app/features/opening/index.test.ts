@@ -151,3 +151,35 @@ describe("the start-up query and the report", () => {
     again();
   });
 });
+
+describe("the watch of a folder", () => {
+  const root = { path: "/n", name: "n", dir: true, children: [] };
+
+  test("a newly shown folder is watched only after the window painted, and the last request holds", async () => {
+    const h = harness("");
+    await flush();
+    h.calls.length = 0;
+    h.win.store.update((s) => ({ ...s, root }));
+    // The report goes at once; the folder's watch waits for the frame.
+    expect(h.calls).toEqual(['report ["/n",[]]']);
+    // Closed again before that frame: its watch is sent after the folder's.
+    h.win.store.update((s) => ({ ...s, root: null }));
+    expect(h.calls).toEqual(['report ["/n",[]]', "report [null,[]]"]);
+    await vi.waitFor(() => expect(h.calls.filter((c) => c.startsWith("watch"))).toHaveLength(2));
+    expect(h.calls.filter((c) => c.startsWith("watch"))).toEqual([
+      'watch ["/n",[]]',
+      "watch [null,[]]",
+    ]);
+    h.stop();
+  });
+
+  test("a shown folder that goes is watched for its return at once", async () => {
+    const h = harness("");
+    h.win.store.update((s) => ({ ...s, root }));
+    await vi.waitFor(() => expect(h.calls).toContain('watch ["/n",[]]'));
+    h.calls.length = 0;
+    h.win.store.update((s) => ({ ...s, rootGone: true }));
+    expect(h.calls).toEqual(['report ["/n",[]]', 'watch [null,["/"]]']);
+    h.stop();
+  });
+});

@@ -12,7 +12,7 @@ import {
   windowReport,
   type WindowReport,
 } from "./steps";
-import { run, feature, type FeatureEnv } from "../feature";
+import { run, feature, painted, type FeatureEnv } from "../feature";
 
 /** The opening feature's slice of the window's state. */
 export interface OpeningState {
@@ -85,6 +85,28 @@ export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
     }
   };
 
+  // Resolves once the window's last change has painted and no note it was
+  // opening then is still opening (one started on that frame included).
+  const settled = async () => {
+    await painted();
+    await painted();
+    if (env.state().opening === null) return;
+    await new Promise<void>((resolve) => {
+      let stop: (() => void) | null = null;
+      let done = false;
+      stop = env.watch(
+        (s) => s.opening === null,
+        (idle) => {
+          if (!idle || done) return;
+          done = true;
+          stop?.();
+          resolve();
+        },
+      );
+      if (done) stop();
+    });
+  };
+
   return feature({
     openPath,
     routeOpenPaths,
@@ -99,6 +121,15 @@ export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
       // changes; editing and switching tabs change neither.
       // While the folder is gone, the folder that held it is watched for its
       // return (a change there reloads the tree, which then reads it again).
+      // Watching a folder walks all of its subfolders on the native main
+      // thread, which holds back the window's frames and answers meanwhile: a
+      // newly shown folder is watched once its tree has painted and the note
+      // it opens first (which starts after that frame) is shown. The
+      // requests are sent in the order they were made, so the last one made
+      // is the one that holds.
+      let watched: string | null = null;
+      // The requests still waiting for a paint, last made last; null when none waits.
+      let waiting: Promise<void> | null = null;
       const stop = env.watch(
         (s) =>
           JSON.stringify([
@@ -108,11 +139,25 @@ export function createOpening(env: FeatureEnv, deps: OpeningDeps) {
         (key) => {
           const [{ root, docs }, gone] = JSON.parse(key) as [WindowReport, boolean];
           env.backend.reportWindowDocs(root, docs).catch(() => undefined);
-          const watching =
-            gone && root !== null
+          const newFolder = root !== null && !gone && root !== watched;
+          watched = gone ? null : root;
+          const watch = () =>
+            (gone && root !== null
               ? env.backend.setWatch(null, [...docs, parentDir(root)])
-              : env.backend.setWatch(root, docs);
-          watching.catch(() => undefined);
+              : env.backend.setWatch(root, docs)
+            ).catch(() => undefined);
+          if (!newFolder && waiting === null) {
+            void watch();
+            return;
+          }
+          const after: Promise<void> = (waiting ?? Promise.resolve())
+            .then(() => (newFolder ? settled() : undefined))
+            .then(() => {
+              if (waiting === after) waiting = null;
+              // A stopped page sends nothing more; a new start sends its own.
+              return generation === mine && up ? watch() : undefined;
+            });
+          waiting = after;
         },
       );
       return () => {
