@@ -94,12 +94,26 @@ std::string text_for_disk(std::string_view text, std::string_view eol) {
   return out;
 }
 
+namespace {
+
+// Whether text_for_disk may change the text: LF becomes CR LF, or a CR LF
+// becomes LF (a text without CR holds none).
+bool changes_on_disk(std::string_view text, std::string_view eol) {
+  if (eol == "\r\n") return text.find('\n') != std::string_view::npos;
+  return text.find('\r') != std::string_view::npos;
+}
+
+}  // namespace
+
 std::expected<void, std::string> save_file(std::string_view path, std::string_view text,
                                            std::string_view eol) {
-  const std::string bytes = text_for_disk(text, eol);
+  // A text whose line endings stay as they are is written without a copy.
+  const bool convert = changes_on_disk(text, eol);
+  const std::string converted = convert ? text_for_disk(text, eol) : std::string();
+  const std::string_view bytes = convert ? std::string_view(converted) : text;
   platform::finish_interrupted_overwrite(path);
   // Writing the same bytes again would only wake the change watchers.
-  if (const auto current = platform::read_regular_file(path); current && *current == bytes) {
+  if (platform::file_holds(path, bytes)) {
     platform::remove_leftovers_of_killed_saves(path);
     return {};
   }

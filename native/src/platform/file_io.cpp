@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -240,6 +242,34 @@ std::expected<std::string, int> read_regular_file(std::string_view path_view, si
     capacity *= 2;  // the file grew while we read it
   }
   return data;
+}
+
+bool file_holds(std::string_view path_view, std::string_view bytes) {
+  if (holds_nul(path_view)) return false;
+  const std::string path(path_view);
+  // As in a read: a device is never opened, and the open file is checked again.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<uintmax_t>(st.st_size) != bytes.size()) return false;
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::string chunk;
+  chunk.resize_and_overwrite(std::min(kChunk, bytes.size() + 1), [](char*, size_t size) {
+    return size;  // the reads fill it
+  });
+  size_t compared = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return compared == bytes.size();
+    const size_t got = static_cast<size_t>(n);
+    // More bytes than these: the file grew since its size was read.
+    if (got > bytes.size() - compared) return false;
+    if (std::memcmp(chunk.data(), bytes.data() + compared, got) != 0) return false;
+    compared += got;
+  }
 }
 
 bool may_write(std::string_view path_view) {

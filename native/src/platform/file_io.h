@@ -25,6 +25,12 @@ bool holds_nul(std::string_view path);
 // `limit` bytes (nothing of it is read).
 std::expected<std::string, int> read_regular_file(std::string_view path, size_t limit = SIZE_MAX);
 
+// Whether the regular file at path (links followed) holds exactly these
+// bytes. A file of another length is not read at all, and one of the same
+// length only up to its first difference; anything that is not a regular
+// file holds no bytes.
+bool file_holds(std::string_view path, std::string_view bytes);
+
 // False when the file has no write permission at all, or the program may not
 // write it; true when that cannot be told (e.g. the file is missing).
 bool may_write(std::string_view path);

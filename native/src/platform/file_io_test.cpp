@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,39 @@ TEST(WriteFile, FullFileSystemRefusesTheSaveAndKeepsTheOldBytes) {
     if (child.status == kSkipped) GTEST_SKIP() << child.lines;
     EXPECT_EQ(child.status, 0) << child.lines;
   }
+}
+
+TEST(FileHolds, OnlyExactlyTheBytesOfARegularFile) {
+  // Past one chunk of the comparison, so that a difference late in the file counts.
+  const std::string big(3 * 1024 * 1024 + 17, 'x');
+  std::string late = big;
+  late.back() = 'y';
+  struct Case {
+    const char* what;
+    std::string on_disk;
+    std::string bytes;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the same bytes", "a\r\nb\n", "a\r\nb\n", true},
+      {"both empty", "", "", true},
+      {"one byte differs", "a\r\nb\n", "a\r\nc\n", false},
+      {"shorter on disk", "a\n", "a\nb", false},
+      {"longer on disk", "a\nb", "a\n", false},
+      {"a long file, the same", big, big, true},
+      {"a long file, its last byte differs", big, late, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(dir / "note.md", c.on_disk);
+    EXPECT_EQ(file_holds((dir / "note.md").string(), c.bytes), c.holds);
+  }
+  EXPECT_FALSE(file_holds((dir / "missing.md").string(), ""));
+  fs::create_directory(dir / "folder");
+  EXPECT_FALSE(file_holds((dir / "folder").string(), ""));
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(file_holds((dir / "pipe").string(), ""));  // answers without blocking
 }
 
 }  // namespace
