@@ -42,3 +42,51 @@ export function reportRow(kind, name, value, goal) {
   const safe = name.replaceAll("|", "/");
   appendFileSync(path, `${kind}|${safe}|${value.toFixed(2)}|${goal}\n`);
 }
+
+/** The rows of a results file; blank lines and "#" notes are skipped. */
+export function parseRows(text) {
+  return text
+    .split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#"))
+    .map((line) => {
+      const [kind, name, value, goal] = line.split("|");
+      return { kind, name, value: Number(value), goal: goal === "-" ? "-" : Number(goal) };
+    });
+}
+
+/**
+ * Whether two runs of a figure agree: ratios under 10 within 0.1 of each
+ * other, larger ones (the converter's) within 10% of the smaller.
+ */
+export function runsAgree(a, b) {
+  const [low, high] = a <= b ? [a, b] : [b, a];
+  return high >= 10 ? high <= low * 1.1 + 1e-9 : high - low <= 0.1 + 1e-9;
+}
+
+/**
+ * Each row of two runs side by side with its verdict: "held" when it is
+ * within its goal in both runs and the runs agree; "OVER" when either run
+ * is over the goal; "unsteady" when both are within it but the runs do not
+ * agree; "missing" when a run lacks the row; "-" for a row shown, not judged.
+ * Counts are judged by their goal alone. Rows come in the first run's order,
+ * then those only the second has.
+ */
+export function judgeRuns(first, second) {
+  const byName = (rows) => new Map(rows.map((row) => [row.name, row]));
+  const [a, b] = [byName(first), byName(second)];
+  const names = [...new Set([...a.keys(), ...b.keys()])];
+  return names.map((name) => {
+    const [x, y] = [a.get(name), b.get(name)];
+    const row = x ?? y;
+    const goal = row.goal;
+    const agree = x && y ? runsAgree(x.value, y.value) : false;
+    const within = (r) => r.value <= goal + 1e-9;
+    let verdict;
+    if (goal === "-") verdict = "-";
+    else if (!x || !y) verdict = "missing";
+    else if (!within(x) || !within(y)) verdict = "OVER";
+    else if (row.kind === "ratio" && !agree) verdict = "unsteady";
+    else verdict = "held";
+    return { name, kind: row.kind, goal, first: x?.value, second: y?.value, agree, verdict };
+  });
+}

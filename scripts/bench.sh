@@ -4,15 +4,19 @@
 # figure with the ratio of the medians; each also appends its rows
 # ("kind|name|value|goal") to $TAVRO_BENCH_RESULTS, which are printed at the
 # end as one summary: every ratio or count, its goal, and whether it is
-# within it.
+# within it. The rows are kept in bench-results/ (one file a run, named by
+# its time), so that two runs back to back can be judged together:
+# node bench/compare.mjs FIRST SECOND.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-results=$(mktemp)
+mkdir -p bench-results
+results=$(realpath "bench-results/$(date -u +%Y%m%dT%H%M%SZ).txt")
+: > "$results"
 # The homes, notes and folders the benchmarks make go into one folder of
 # this run's, removed at the end: each run makes hundreds.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavro-bench-run-XXXXXX")
-trap 'rm -rf "$results" "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 export TAVRO_BENCH_RESULTS=$results TMPDIR=$scratch
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
@@ -31,7 +35,7 @@ part() {
 
 part "start-up and memory, and a second launch handing a note over, against a bare WebKitGTK program" \
   xvfb node bench/startup.mjs build 7
-part "read_file and save_file of a 16 MB note, against cat and a copy flushed to disk" \
+part "read_file of a 16 MB note against cat; save_file of a 20 MB note against the durable steps of a save and a copy flushed to disk" \
   ./build/tavro_bench
 part "in the real program, rendered mode: typing in a 1 MB, 20,000-line note and in a 1 MB note with tables and diagrams against a 1 KB note; peak memory with the second drawn against the bare program; the converter on a 1 MB note against one split and join; opening a folder of 20,000 notes against find; another window's answers while a 16 MB note loads" \
   xvfb npx vitest run --config bench/app/vitest.config.ts --reporter=dot
@@ -54,4 +58,7 @@ awk -F'|' '
     printf "  %-78s %8s  %-7s %s\n", $2, value, goal, verdict
     if (verdict == "OVER") over++ }
   END { printf "%d rows, %d over their goal\n", NR, over }' "$results"
-echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $((SECONDS - started)) s in all"
+load="load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $((SECONDS - started)) s in all"
+echo "# $load" >> "$results"
+echo "$load"
+echo "rows kept in $results (node bench/compare.mjs FIRST SECOND judges two runs)"
