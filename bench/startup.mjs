@@ -117,7 +117,7 @@ function compare(figure, unit, figures, goal) {
 }
 
 const starts = await alternate(startRounds, timeStart);
-const bare = compare("start-up (exec to the page's first command)", "ms", starts, 1.3);
+const bare = compare("start-up (exec to the page's first command)", "ms", starts, 1.15);
 const peaks = await alternate(rounds, (binary) => measurePeak(binary, settleMs));
 const mb = (kb) => kb / 1024;
 compare(

@@ -127,7 +127,7 @@ it("opening a folder of 20,000 notes in 2,000 folders, against find", async () =
       `  unfolding a folder of 50 folders ${ms(median(unfold))} ms, folding it ${ms(median(fold))} ms\n` +
       `  scrolling 2,040 folder rows: longest frame ${ms(median(frames))} ms`,
   );
-  // Shown, not judged: find only walks the tree, while the app walks it,
-  // sends it to the page and draws it.
-  reportRow("ratio", "opening a folder of 20,000 notes in the app, against find", open / find, "-");
+  // find only walks the tree, while the app walks it, sends it to the page
+  // and draws it: hence a goal of some times find's.
+  reportRow("ratio", "opening a folder of 20,000 notes in the app, against find", open / find, 2.5);
 });

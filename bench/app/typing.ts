@@ -8,8 +8,8 @@
 //   its own blocks around that line (under 1 KB: the same line typed in, the
 //   same diagram and table drawn). Only the length differs, which is what
 //   the goal judges; a long marked-up line beside drawn widgets costs WebKit
-//   more per key at any length, so the same note is also shown against the
-//   plain 1 KB note.
+//   more per key at any length, so the same note is also judged against
+//   the plain 1 KB note, under a goal of its own.
 // Each note is open in a program of its own; the programs take turns, a
 // round of key presses each, so that all see the same machine conditions.
 // Keys are real X key presses (xdotool); per key press the page records the
@@ -382,7 +382,7 @@ it("typing in the real program: two 1 MB notes against 1 KB notes", async () => 
       "ratio",
       "typing in the app (WebKitGTK), rendered 1 MB note with tables and diagrams vs 1 KB note",
       ratio(markedUp, small),
-      "-",
+      1.2,
     );
   } finally {
     for (const subject of subjects) await subject.session.stop();
@@ -434,6 +434,6 @@ it("peak memory with the 1 MB note with tables and diagrams drawn, against the b
     "ratio",
     "peak memory, 1 MB note with tables and diagrams drawn, against the bare WebKitGTK program",
     t!.median / b!.median,
-    "-",
+    1.5,
   );
 });
