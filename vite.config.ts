@@ -19,6 +19,10 @@ export default defineConfig({
           asset.names.includes("style.css")
             ? "assets/index-[hash][extname]"
             : "assets/[name]-[hash][extname]",
+        // The shell's command module stays a chunk of its own, which the
+        // entry imports: the page's first question goes out as the page
+        // starts, and the module is found by its name (end-to-end tests).
+        manualChunks: (id) => (id.endsWith("/src/shell/commands.ts") ? "commands" : undefined),
       },
     },
     modulePreload: { polyfill: false },

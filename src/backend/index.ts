@@ -2,15 +2,18 @@
 import { isNative } from "../common/platform";
 import type { Backend } from "./backend";
 import { demoBackend } from "./demo";
-import { nativeBackend, preloadShell } from "./native";
+import { nativeBackend, startShell } from "./native";
 
 // The page imports the backend's types from here, so that nothing outside this folder
 // depends on how the backends are split into files.
 export type { Backend, Unsubscribe } from "./backend";
 
-/** The native side inside the desktop shell, else the demonstration workspace. */
+/**
+ * The native side inside the desktop shell, whose first question it asks at
+ * once, else the demonstration workspace.
+ */
 export function chooseBackend(): Backend {
   if (!isNative()) return demoBackend;
-  preloadShell();
+  startShell();
   return nativeBackend;
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, type RecentProject } from "../common/wire";
-import { nativeBackend as backend } from "./native";
+import { nativeBackend as backend, startShell } from "./native";
 import { fakeShellPerTest } from "../test/shell";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -211,6 +211,30 @@ describe("inside the shell", () => {
     );
     await expect(backend.loadSettings()).rejects.toBe("settings unreadable");
     await expect(backend.loadRecents()).resolves.toEqual([]);
+  });
+
+  it("asks for the settings as the page starts; the first load takes that answer, later ones ask again", async () => {
+    let saved: object = { theme: "dark" };
+    shell().answers.set("load_settings", () => saved);
+    const asked = () =>
+      shell()
+        .commands()
+        .filter((c) => c === "load_settings").length;
+    startShell();
+    expect(asked()).toBe(1);
+    saved = { theme: "light" };
+    await expect(backend.loadSettings()).resolves.toEqual({ ...defaultSettings, theme: "dark" });
+    expect(asked()).toBe(1);
+    await expect(backend.loadSettings()).resolves.toEqual({ ...defaultSettings, theme: "light" });
+    expect(asked()).toBe(2);
+  });
+
+  it("hands an early refusal of the settings to the first load", async () => {
+    shell().answers.set("load_settings", () => {
+      throw "settings unreadable";
+    });
+    startShell();
+    await expect(backend.loadSettings()).rejects.toBe("settings unreadable");
   });
 
   it("fails as the native side does for a command it does not have; the recents stay empty", async () => {

@@ -1,6 +1,8 @@
 // The backend inside the desktop shell: every call goes to the native side
-// through the shell's page-side modules, which are loaded on first use so
-// that a plain browser never loads them.
+// through the shell's page-side modules. Command invocation is part of the
+// page's first script, so that the window's first question goes out as soon
+// as the page runs; the other modules are loaded on first use, so that a
+// plain browser never loads them.
 import { dragRegionAttribute } from "../common/dragRegion";
 import { normalizeSlashes } from "../common/paths";
 import {
@@ -14,27 +16,32 @@ import {
 } from "../common/wire";
 import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backend";
 import type { CommandName } from "./commands";
+import { invoke as shellInvoke } from "../shell/commands";
 
-const commands = () => import("../shell/commands");
 const events = () => import("../shell/events");
 const shellWindow = () => import("../shell/window");
 const dialogs = () => import("../shell/dialogs");
 
-/**
- * Starts loading the shell's modules that a window uses as soon as it
- * starts (its first commands and event subscriptions), so that they are
- * there by the time the first view has rendered instead of being fetched
- * only then.
- */
-export function preloadShell(): void {
-  void commands();
-  void events();
+/** Invokes a native command; resolves with its answer, rejects with its error text. */
+function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}) {
+  return shellInvoke<T>(name, args);
 }
 
-/** Invokes a native command; resolves with its answer, rejects with its error text. */
-async function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}) {
-  const { invoke } = await commands();
-  return invoke<T>(name, args);
+// The saved settings, asked for as the page starts; the window's first
+// `loadSettings` takes this answer instead of asking again.
+let earlySettings: Promise<unknown> | null = null;
+
+/**
+ * Asks the window's first question (its settings) and starts loading the
+ * event module, before the views are even evaluated: the native side
+ * answers while the first view renders, and the module is there by the time
+ * the window subscribes.
+ */
+export function startShell(): void {
+  earlySettings = invoke("load_settings");
+  // Its rejection is the taker's to handle; none is reported before then.
+  earlySettings.catch(() => undefined);
+  void events();
 }
 
 /** A command whose answer means nothing to the page. */
@@ -68,7 +75,11 @@ export const nativeBackend: Backend = {
 
   loadRecents: () => invoke<RecentProject[]>("load_recents").catch(() => []),
   saveRecents: (recents) => call("save_recents", { recents }),
-  loadSettings: async () => layOver(defaultSettings, await invoke("load_settings")),
+  async loadSettings() {
+    const answer = earlySettings ?? invoke("load_settings");
+    earlySettings = null;
+    return layOver(defaultSettings, await answer);
+  },
   saveSettings: (settings) => call("save_settings", { settings }),
 
   openNewWindow: (query) => call("open_new_window", { query }),

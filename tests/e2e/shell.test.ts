@@ -136,16 +136,17 @@ describe("the program's page", () => {
   });
 
   it("answers at once, with a plain text, a call whose arguments cannot travel as JSON", async () => {
-    // Through the page's own command module, the chunk its entry imports (its
-    // namespace object holds the function invoke). A call left without an answer
-    // shows as such after 5 s instead of hanging the script.
+    // Through the page's own command module, the chunk its entry imports (of
+    // its exports, invoke is the function that calls the shell's invoke). A
+    // call left without an answer shows as such after 5 s instead of hanging
+    // the script.
     const answers = await session.executeAsync<Record<string, unknown>>(`
       const done = arguments[arguments.length - 1];
       (async () => {
         const entry = document.querySelector("script[type=module]").src;
         const bundle = await (await fetch(entry)).text();
         const mod = await import(new URL(bundle.match(/commands-[\\w-]+\\.js/)[0], entry).href);
-        const { invoke } = Object.values(mod).find((v) => v && typeof v.invoke === "function");
+        const invoke = Object.values(mod).find((v) => typeof v === "function" && /\\.invoke\\(/.test(String(v)));
         const cycle = {};
         cycle.self = cycle;
         const cases = {
