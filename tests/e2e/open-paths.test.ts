@@ -49,12 +49,14 @@ async function waitForTitles(session: Session, expected: string[], timeoutMs = 3
 }
 
 /** A second copy of the program started with these arguments: its exit status and time. */
+/**
+ * Runs a second copy and resolves with its exit code once it ends. A copy that
+ * failed to hand its paths over would run on as a program of its own and never
+ * end here; how fast a hand-over is is measured by `make bench`, not here.
+ */
 function secondLaunch(env: Record<string, string>, ...args: string[]) {
-  const start = Date.now();
   const child = spawn(tavroBinary, args, { env: programEnv(env), stdio: "ignore" });
-  return new Promise<{ code: number | null; ms: number }>((r) =>
-    child.on("exit", (code) => r({ code, ms: Date.now() - start })),
-  );
+  return new Promise<{ code: number | null }>((r) => child.on("exit", (code) => r({ code })));
 }
 
 /** Switches to the window whose page has this title. */
@@ -99,7 +101,6 @@ describe("paths opened from outside", () => {
 
       const second = await secondLaunch(w.env, w.path("c.md"));
       expect(second.code).toBe(0);
-      expect(second.ms).toBeLessThan(2000);
       // Both windows show a note, so c.md gets a window of its own.
       await waitForTitles(session, ["a.md — Tavro", "b.md — Tavro", "c.md — Tavro"]);
 
