@@ -1,26 +1,11 @@
 #include "shell/bulk_answers.h"
 
-#include <sodium.h>
-
-#include "platform/fatal.h"
+#include "platform/random_token.h"
 
 namespace tavro::shell {
 
-namespace {
-
-std::string new_token() {
-  if (sodium_init() < 0) platform::fatal("libsodium failed to start");
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char hex[sizeof bytes * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-  return hex;
-}
-
-}  // namespace
-
 std::string BulkAnswers::put(const void* owner, std::string text) {
-  std::string token = new_token();
+  std::string token = platform::random_token();
   const std::lock_guard hold(lock_);
   kept_.insert_or_assign(token, Kept{owner, std::move(text)});
   return token;

@@ -1,9 +1,7 @@
 #include "shell/gtk/command_channel.h"
 
-#include <sodium.h>
-
-#include "platform/fatal.h"
 #include "platform/glib_holders.h"
+#include "platform/random_token.h"
 #include "shell/gtk/signals.h"
 #include "shell/invoke_gate.h"
 #include "shell/page_script.h"
@@ -50,14 +48,7 @@ std::string envelope_text(Answer answer) {
 
 }  // namespace
 
-std::string new_channel_key() {
-  if (sodium_init() < 0) platform::fatal("libsodium failed to start");
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char hex[sizeof bytes * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-  return hex;
-}
+std::string new_channel_key() { return platform::random_token(); }
 
 void CommandChannel::connect(AppWindow& window) {
   g_object_set_data(G_OBJECT(window.content.get()), kChannelKey, this);
