@@ -93,7 +93,13 @@ function typingPlace(body: string, between: boolean): { line: number; at: number
 }
 
 // Installed in each page once its note is open: records the delay of every
-// key press and puts the cursor where the note is typed in.
+// key press and puts the cursor where the note is typed in. A delay runs from
+// the first keydown listener (this one, capturing) to the frame after the
+// key, both read from the page's own clock: WebKitGTK's event.timeStamp is not
+// on that clock and gave delays below zero on a loaded or two-core machine.
+// Keys are sent one at a time, each after the last one's frame, so the page is
+// idle when a key arrives and its wait before the listener is only the hand-
+// over from the display.
 const probe = `
   const at = arguments[0];
   const content = document.querySelector(".cm-content");
@@ -102,7 +108,7 @@ const probe = `
   const delays = [];
   const waiters = [];
   window.addEventListener("keydown", (event) => {
-    const pressed = event.timeStamp;
+    const pressed = performance.now();
     requestAnimationFrame(() => setTimeout(() => {
       delays.push(performance.now() - pressed);
       waiters.splice(0).forEach((wake) => wake());
