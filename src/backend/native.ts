@@ -18,9 +18,20 @@ import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backe
 import type { CommandName } from "./commands";
 import { invoke as shellInvoke } from "../shell/commands";
 
-const events = () => import("../shell/events");
-const shellWindow = () => import("../shell/window");
-const dialogs = () => import("../shell/dialogs");
+/**
+ * A shell module loaded on first use, as one promise kept for every later use: calls made
+ * one after another then reach the native side in that order (two separate `import()`
+ * promises of one module may settle in either order, and a window's title sent as "Tavro"
+ * and then as the note's name could end as "Tavro").
+ */
+function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
+  let loaded: Promise<T> | null = null;
+  return () => (loaded ??= load());
+}
+
+const events = loadOnce(() => import("../shell/events"));
+const shellWindow = loadOnce(() => import("../shell/window"));
+const dialogs = loadOnce(() => import("../shell/dialogs"));
 
 /** Invokes a native command; resolves with its answer, rejects with its error text. */
 function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}) {
