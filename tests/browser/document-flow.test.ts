@@ -22,6 +22,8 @@ describe("a note end to end in a plain browser", () => {
     await expect
       .poll(() => page.evaluate(() => !!document.activeElement?.closest(".cm-editor")))
       .toBe(true);
+    // Its "Opening…" notice drops keys until the note is drawn.
+    await expect.poll(() => page.locator(".opening-scrim").count()).toBe(0);
     await page.keyboard.press("Control+End");
     await page.keyboard.type("\nOne more line.");
     expect(await page.title()).toBe("• ideas.md — Tavro");

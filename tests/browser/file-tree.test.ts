@@ -42,6 +42,8 @@ async function openProject(failures?: Record<string, string>): Promise<Page> {
   await page.getByRole("button", { name: /Open folder as project…/ }).click();
   await page.locator(".sidebar .tree").waitFor();
   await page.locator(".cm-content").waitFor();
+  // The first note's "Opening…" notice drops keys and takes the mouse until the note is drawn.
+  await expect.poll(() => page.locator(".opening-scrim").count()).toBe(0);
   return page;
 }
 
@@ -212,7 +214,9 @@ describe("the file tree of a project", () => {
       .poll(created)
       .toEqual([{ cmd: "create_file", args: { path: "/p/notes/Untitled.md" } }]);
 
-    // A note's box from the context menu turned into a folder's.
+    // A note's box from the context menu turned into a folder's, once the
+    // created note's "Opening…" notice, which takes the mouse, is gone.
+    await expect.poll(() => page.locator(".opening-scrim").count()).toBe(0);
     await row(page, "notes").click({ button: "right" });
     await page.getByRole("menuitem", { name: "New Note" }).click();
     expect(await shown()).toEqual(["Untitled.md", "Untitled", true]);
