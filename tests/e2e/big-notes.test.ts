@@ -59,7 +59,7 @@ describe("big notes", () => {
       execFileSync(tavroBinary, [big], { env: programEnv(env), stdio: "ignore" });
       await session.waitFor("window.__toasts.length === 1");
       expect(await toasts(session)).toEqual([
-        "Could not open big.md: too large (200 MB; Tavro opens notes up to 16 MB)",
+        "Could not open big.md: too large (200 MB; Tavro opens notes up to 32 MB)",
       ]);
       expect(bytesRead(session) - before).toBeLessThan(10 * MB);
       expect(await session.execute<boolean>("return !!document.querySelector('.welcome');")).toBe(

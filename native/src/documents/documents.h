@@ -27,10 +27,10 @@ Json file_content_json(FileContent content);
 
 // The largest note read_file opens, in bytes: the largest that still opens
 // within a few seconds and types acceptably in the program (see the README).
-inline constexpr size_t kMaxNoteBytes = size_t{16} * 1024 * 1024;
+inline constexpr size_t kMaxNoteBytes = size_t{32} * 1024 * 1024;
 
 // Why a note over kMaxNoteBytes is not opened, with its size:
-// "too large (200 MB; Tavro opens notes up to 16 MB)".
+// "too large (200 MB; Tavro opens notes up to 32 MB)".
 std::string too_large_text(std::string_view path);
 
 // Reads a document whole, after finishing an in-place save of it that a kill

@@ -42,8 +42,8 @@ TEST(ReadFile, RefusesANoteOverTheLimitWithItsSize) {
     const char* error;
   };
   const Case cases[] = {
-      {kMaxNoteBytes + 1, "too large (17 MB; Tavro opens notes up to 16 MB)"},
-      {uintmax_t{200} * 1024 * 1024, "too large (200 MB; Tavro opens notes up to 16 MB)"},
+      {kMaxNoteBytes + 1, "too large (33 MB; Tavro opens notes up to 32 MB)"},
+      {uintmax_t{200} * 1024 * 1024, "too large (200 MB; Tavro opens notes up to 32 MB)"},
   };
   for (const auto& c : cases) {
     // Sparse: the file takes no room on disk, and a read of it would fill memory.
