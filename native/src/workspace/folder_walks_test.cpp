@@ -80,6 +80,25 @@ TEST(ReadDirTree, GoldenProject) {
   EXPECT_EQ(count_markdown(r), 9u);
 }
 
+// More root entries than the walk has threads: each subtree lands under its
+// own entry, in the sorted order, whichever thread listed it.
+TEST(ReadDirTree, ManyRootEntries) {
+  TempDir dir;
+  const std::string r = (dir / "many").string();
+  std::vector<std::string> children;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    make_note(fs::path(r) / name / "sub" / (name + ".md"));
+    children.push_back(
+        folder(r + "/" + name, name,
+               {folder(r + "/" + name + "/sub", "sub",
+                       {file(r + "/" + name + "/sub/" + name + ".md", name + ".md")})}));
+  }
+  make_note(fs::path(r) / "top.md");
+  children.push_back(file(r + "/top.md", "top.md"));
+  EXPECT_EQ(read_dir_tree_json(r), folder(r, "many", children));
+}
+
 TEST(ReadDirTree, RootForms) {
   TempDir dir;
   const fs::path root = make_project(dir);

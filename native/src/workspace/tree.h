@@ -9,6 +9,9 @@
 // Folders are listed down to depth 11 (the root is depth 0); a folder at
 // depth 12 has empty children, as has a folder that cannot be listed or one
 // that is a link back to one of its own ancestors. Links are followed.
+// The root's entries are listed and written by a few threads at once, each
+// taking whole entries in turn; the answer is the same whichever thread
+// took which entry.
 #include <optional>
 #include <string>
 #include <string_view>
