@@ -28,9 +28,9 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { it } from "vitest";
+import { afterAll, it } from "vitest";
 import { Session, tavroBinary } from "../../tests/e2e/webdriver";
-import { waitForWindow } from "../../tests/e2e/xdo";
+import { waitForWindow, XdoScript } from "../../tests/e2e/xdo";
 import { markedUpNote } from "../../src/test/fixtures/markedUpNote";
 import { markdownDocument } from "../../src/test/fixtures/markdownDocument";
 import { measurePeak, samplePeak } from "../programs.mjs";
@@ -154,6 +154,11 @@ function xdotool(...args: string[]) {
   execFileSync("xdotool", args);
 }
 
+// The key presses and the windows brought to the front, over one connection
+// to the display.
+const xdo = new XdoScript();
+afterAll(() => xdo.stop());
+
 // A program of its own with the note open, through the scripted file chooser.
 async function openNote(note: Note): Promise<Subject> {
   const dir = mkdtempSync(join(tmpdir(), "tavro-bench-"));
@@ -197,9 +202,11 @@ const keyName = (c: string) => (c === " " ? "space" : c);
 // in is the one in front, wholly visible. Left as they opened, the windows
 // lay one over another in the order they opened, those underneath were typed
 // in hidden, and their times moved by up to 3 ms from one run to the next.
-function bringToFront(subject: Subject) {
-  xdotool("windowraise", subject.win);
-  xdotool("windowfocus", "--sync", subject.win);
+function bringToFront(subject: Subject): Promise<void> {
+  return xdo.run([
+    ["windowraise", subject.win],
+    ["windowfocus", "--sync", subject.win],
+  ]);
 }
 
 // The program said its page's process crashed (and loaded the page again).
@@ -225,9 +232,9 @@ async function framesOfAllKeys(subject: Subject) {
 // Types the next `count` characters one key press at a time, each waiting
 // for its frame before the next is pressed.
 async function type(subject: Subject, count: number) {
-  bringToFront(subject);
+  await bringToFront(subject);
   for (let i = 0; i < count; i++) {
-    xdotool("key", keyName(text[subject.typed]!));
+    await xdo.run([["key", keyName(text[subject.typed]!)]]);
     subject.typed += 1;
     await framesOfAllKeys(subject);
   }
@@ -235,9 +242,9 @@ async function type(subject: Subject, count: number) {
 
 // The first key presses, sent in one burst and not counted.
 async function warmUp(subject: Subject) {
-  bringToFront(subject);
+  await bringToFront(subject);
   const keys = [...text.slice(subject.typed, subject.typed + warmUpKeys)].map(keyName);
-  xdotool("key", "--delay", "20", ...keys);
+  await xdo.run([["key", "--delay", "20", ...keys]]);
   subject.typed += warmUpKeys;
   await framesOfAllKeys(subject);
 }

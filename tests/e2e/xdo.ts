@@ -2,13 +2,76 @@
 // to it through xdotool on the test's display. On a loaded machine nothing
 // here waits a fixed time for the program: each step waits for what the user
 // would see, and repeats a gesture where a user would repeat it.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn, type ChildProcessByStdio } from "node:child_process";
+import type { Readable, Writable } from "node:stream";
 import { within } from "./wait";
 
 // xdotool's own waits (--sync) never give up; these limits turn a stuck
 // display into a failure instead of a hung run.
 const xdotool = (args: string[], timeout = 15000) =>
   execFileSync("xdotool", args, { encoding: "utf8", timeout, stdio: ["ignore", "pipe", "pipe"] });
+
+/**
+ * One xdotool process that runs the commands written to it, for a long run of
+ * key presses (the benchmarks): every xdotool process opens a connection to
+ * the display of its own, which took 100 to 300 ms on a loaded two-core
+ * machine, against about 15 ms for a key press over a connection kept open.
+ */
+export class XdoScript {
+  private readonly child: ChildProcessByStdio<Writable, Readable, Readable>;
+  private readonly waiters: { done: () => void; fail: (error: Error) => void }[] = [];
+  private output = "";
+  private errors = "";
+  private ended: Error | null = null;
+
+  constructor() {
+    this.child = spawn("xdotool", ["-"], { stdio: ["pipe", "pipe", "pipe"] });
+    this.child.stdout.setEncoding("utf8");
+    this.child.stdout.on("data", (data: string) => {
+      this.output += data;
+      const lines = this.output.split("\n");
+      this.output = lines.pop()!;
+      for (const _line of lines) this.waiters.shift()?.done();
+    });
+    this.child.stderr.on("data", (data) => (this.errors += String(data)));
+    this.child.on("exit", (code, signal) => {
+      this.ended = new Error(`xdotool ended (${code ?? signal}): ${this.errors.trim()}`);
+      for (const waiter of this.waiters.splice(0)) waiter.fail(this.ended);
+    });
+  }
+
+  /**
+   * Runs the commands, each an xdotool command as its words (none holding a
+   * blank), and resolves once the display has handled them: each run ends
+   * with a question to the display, which answers only after what came before
+   * it. Fails when xdotool ends, or after `timeoutMs` (its --sync waits never
+   * give up).
+   */
+  run(commands: string[][], timeoutMs = 15000): Promise<void> {
+    if (this.ended) return Promise.reject(this.ended);
+    for (const word of commands.flat())
+      if (word === "" || /\s/.test(word))
+        throw new Error(`not one xdotool word: ${JSON.stringify(word)}`);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.stop();
+        reject(new Error(`xdotool did not finish ${JSON.stringify(commands)} in ${timeoutMs} ms`));
+      }, timeoutMs);
+      this.waiters.push({
+        done: () => (clearTimeout(timer), resolve()),
+        fail: (error) => (clearTimeout(timer), reject(error)),
+      });
+      const lines = [...commands.map((words) => words.join(" ")), "getmouselocation"];
+      this.child.stdin.write(lines.join("\n") + "\n");
+    });
+  }
+
+  /** Ends the process. */
+  stop(): void {
+    this.child.stdin.end();
+    this.child.kill();
+  }
+}
 
 export function windowIds(name: string): string[] {
   try {
