@@ -2,15 +2,20 @@
 // gives, and build anew only the part near the edit. The second holds the
 // change applied to the parser's reuse of earlier blocks (patches/): without
 // it, every block before an edit was taken one by one and the tree above them
-// rebuilt, so each key press cost in proportion to the note's length.
+// rebuilt, so each key press cost in proportion to the note's length. The
+// last ones hold the other change there, reuse up to the last piece of a
+// long paragraph before an edit: without it, the whole paragraph was read
+// again.
+import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
-import { Tree } from "@lezer/common";
+import { type Input, Tree, TreeFragment } from "@lezer/common";
 import { describe, expect, test, vi } from "vitest";
 import { markdownDocument } from "../test/fixtures/markdownDocument";
 import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { seededRandom } from "../test/random";
 import { markdownExtension } from "./extensions";
+import { LONGEST_UNCUT_PARAGRAPH, plainLongParagraphs } from "./longParagraphs";
 
 function treeOf(state: EditorState): Tree {
   // No time limit: a loaded machine only makes the parse take longer.
@@ -104,6 +109,145 @@ describe("parsing after an edit", { timeout: 0 }, () => {
       // few nodes per level near it (about 25 here); taking every block
       // before it one by one rebuilt about 900 of the tree's 13,500.
       if (key >= 2) expect(rebuilt.length).toBeLessThan(60);
+    }
+  });
+});
+
+// The editor's parser.
+const parser = markdown({ base: markdownLanguage, extensions: [plainLongParagraphs] }).language
+  .parser;
+
+/**
+ * A text as the editor gives it to the parser (a line, or a line break, at a
+ * time), counting the characters the parser reads.
+ */
+class CountedInput implements Input {
+  static read = 0;
+  readonly lineChunks = true;
+  constructor(private readonly text: string) {}
+  get length() {
+    return this.text.length;
+  }
+  chunk(from: number): string {
+    const end = this.text.charCodeAt(from) === 10 ? from + 1 : this.text.indexOf("\n", from);
+    return this.count(this.text.slice(from, end < 0 ? this.text.length : end));
+  }
+  read(from: number, to: number): string {
+    return this.count(this.text.slice(from, to));
+  }
+  private count(text: string): string {
+    CountedInput.read += text.length;
+    return text;
+  }
+}
+
+interface Parsed {
+  text: string;
+  tree: Tree;
+  fragments: readonly TreeFragment[];
+}
+
+/**
+ * Parses as the editor does: reusing what the fragments hold, up to `upto`
+ * (the parse then stops after the block there, and what it leaves is open at
+ * its end) or to the end.
+ */
+function parse(text: string, fragments: readonly TreeFragment[], upto = text.length): Parsed {
+  const parse = parser.startParse(new CountedInput(text), fragments);
+  const stopped = upto < text.length;
+  if (stopped) parse.stopAt(upto);
+  let tree: Tree | null;
+  while (!(tree = parse.advance()));
+  return { text, tree, fragments: TreeFragment.addTree(tree, fragments, stopped) };
+}
+
+/** The text and reusable fragments after replacing from..to with `insert`. */
+function edited(parsed: Parsed, from: number, to: number, insert: string) {
+  const text = parsed.text.slice(0, from) + insert + parsed.text.slice(to);
+  const changes = [{ fromA: from, toA: to, fromB: from, toB: from + insert.length }];
+  return { text, fragments: TreeFragment.applyChanges(parsed.fragments, changes) };
+}
+
+/** A log pasted as one paragraph: lines of varied length and start. */
+function loggedParagraph(bytes: number): string {
+  const random = seededRandom(5);
+  const starts = ["2026-12-18 07:12:05", "[INFO]", "worker", "Request", "(retry)", "| queue"];
+  let text = "# Log\n\n";
+  for (let i = 0; text.length < bytes; i++) {
+    const start = starts[Math.floor(random() * starts.length)]!;
+    text += `${start} handled request ${i} in ${Math.floor(random() * 900)} ms, **ok** ${"x".repeat(Math.floor(random() * 40))}\n`;
+  }
+  return text;
+}
+
+describe("parsing after an edit in a long paragraph", { timeout: 0 }, () => {
+  const text = loggedParagraph(1 << 20);
+  const lineStart = (at: number) => text.lastIndexOf("\n", at - 1) + 1;
+  const middle = lineStart(text.length >> 1);
+
+  test.each([
+    ["at the start", text.indexOf("\n\n") + 5, "z"],
+    ["in the middle", middle + 10, "z"],
+    ["as a new line", middle - 1, "\nA new line"],
+    ["at the end", text.length - 3, "z"],
+  ])("reads about a piece and the lines shown, %s", (_, at, insert) => {
+    // The tree the editor keeps: it ends where the parse was told to stop.
+    const before = parse(text, [], text.length - 1);
+    const after = edited(before, at, at, insert);
+    // The parse goes on to the end of the lines shown, here 200 past the edit.
+    let shown = at;
+    for (let line = 0; line < 200 && shown < after.text.length; line++)
+      shown = after.text.indexOf("\n", shown) + 1 || after.text.length;
+    CountedInput.read = 0;
+    const near = parse(after.text, after.fragments, shown);
+    // The piece holding the edit, the lines shown and the piece the parse
+    // stops in. Reading the paragraph again from its start, and scanning back
+    // over it for a blank line, read 1 to 2.3 million here.
+    expect(CountedInput.read).toBeLessThan(2 * LONGEST_UNCUT_PARAGRAPH + (shown - at));
+    expect(shape(parse(after.text, near.fragments).tree)).toBe(shape(parse(after.text, []).tree));
+  });
+
+  test("gives the tree a fresh parse gives, over a random walk of edits", () => {
+    const random = seededRandom(3);
+    const inserts = [
+      "x",
+      "\n",
+      "\n\n",
+      "|",
+      "[a]: /b\n",
+      "[x] ",
+      "2. ",
+      "> ",
+      "- ",
+      "===\n",
+      "    ",
+      "`",
+      "word ",
+    ];
+    let parsed = parse(loggedParagraph(60_000), []);
+    let pieces: number[] = [];
+    for (let step = 0; step < 200; step++) {
+      const length = parsed.text.length;
+      // Half the edits near where a piece starts, where it may end the piece
+      // before (a "|" or "2. " there makes the line go on with it).
+      const from =
+        random() < 0.5 && pieces.length
+          ? Math.min(
+              length,
+              pieces[Math.floor(random() * pieces.length)]! + Math.floor(random() * 30),
+            )
+          : Math.floor(random() * length);
+      const to = Math.min(length, from + (random() < 0.7 ? 0 : Math.floor(random() * 300)));
+      const insert = random() < 0.2 ? "" : inserts[Math.floor(random() * inserts.length)]!;
+      const next = edited(parsed, from, to, insert);
+      // Like the editor: at times only the part near the edit is parsed.
+      const upto = random() < 0.5 ? next.text.length : Math.min(next.text.length, from + 2000);
+      parsed = parse(next.text, next.fragments, upto);
+      const whole = parse(next.text, parsed.fragments);
+      expect(shape(whole.tree), `step ${step}`).toBe(shape(parse(next.text, []).tree));
+      if (random() < 0.5) parsed = whole;
+      pieces = [];
+      whole.tree.iterate({ enter: (n) => void (n.name === "Paragraph" && pieces.push(n.from)) });
     }
   });
 });
