@@ -40,9 +40,26 @@ describe("inside the shell", () => {
       "readDirTree",
       () => backend.readDirTree("/n"),
       "read_dir_tree",
-      { path: "/n" },
-      { path: "/n", name: "n", dir: true, children: [] },
-      { path: "/n", name: "n", dir: true, children: [] },
+      { path: "/n", relative: true },
+      {
+        path: "/n",
+        name: "n",
+        dir: true,
+        children: [{ name: "d", dir: true, children: [{ name: "a.md", dir: false }] }],
+      },
+      {
+        path: "/n",
+        name: "n",
+        dir: true,
+        children: [
+          {
+            path: "/n/d",
+            name: "d",
+            dir: true,
+            children: [{ path: "/n/d/a.md", name: "a.md", dir: false }],
+          },
+        ],
+      },
     ],
     ["countMarkdown", () => backend.countMarkdown("/n"), "count_markdown", { path: "/n" }, 7, 7],
     [

@@ -11,12 +11,12 @@ import {
   type FileContent,
   type RecentProject,
   type Settings,
-  type TreeNode,
   type UpdateProgress,
 } from "../common/wire";
 import { layOver, markdownFilter, type Backend, type Unsubscribe } from "./backend";
 import type { CommandName } from "./commands";
 import { invoke as shellInvoke } from "../shell/commands";
+import { joinTreePaths, type RelativeTreeNode } from "./treePaths";
 
 /**
  * A shell module loaded on first use, as one promise kept for every later use: calls made
@@ -77,7 +77,10 @@ export const nativeBackend: Backend = {
 
   readFile: (path) => invoke<FileContent>("read_file", { path }),
   saveFile: (path, text, eol) => call("save_file", { path, text, eol }),
-  readDirTree: (path) => invoke<TreeNode>("read_dir_tree", { path }),
+  readDirTree: async (path) =>
+    joinTreePaths(
+      await invoke<RelativeTreeNode & { path: string }>("read_dir_tree", { path, relative: true }),
+    ),
   countMarkdown: (path) => invoke<number>("count_markdown", { path }),
   createFile: (path) => call("create_file", { path }),
   createDir: (path) => call("create_dir", { path }),

@@ -49,9 +49,23 @@ function install(config: ScriptedDisk) {
     switch (cmd) {
       case "shell:dialog_open":
         return args.directory ? config.pickFolder : null;
-      case "read_dir_tree":
+      case "read_dir_tree": {
         if (!disk.has(path)) throw `Could not read folder: ${path}`;
-        return tree(path);
+        // Asked for relative entries, only the root keeps its path.
+        const relative = (node: unknown, root: boolean): unknown => {
+          const {
+            path: own,
+            children,
+            ...rest
+          } = node as {
+            path: string;
+            children?: unknown[];
+          };
+          const kept = root ? { path: own, ...rest } : rest;
+          return children ? { ...kept, children: children.map((c) => relative(c, false)) } : kept;
+        };
+        return args.relative === true ? relative(tree(path), true) : tree(path);
+      }
       case "read_file": {
         const text = disk.get(path);
         if (text === undefined || text === null) throw "No such file or directory (os error 2)";

@@ -38,6 +38,27 @@ TEST(WorkspaceCommands, TreeAndCount) {
                                  R"(","dir":true,"children":[{"path":")" + root +
                                  R"(/a.md","name":"a.md","dir":false}]})");
   EXPECT_EQ(call(app, count_markdown_command, {{"path", root}}).value, 1);
+  // Asked for relative entries, only the root carries its path; false or
+  // null asks for every path.
+  const std::string head = R"({"path":")" + root + R"(","name":")" + name + R"(","dir":true,)";
+  const struct {
+    Json relative;
+    std::string answer;
+  } forms[] = {
+      {true, head + R"("children":[{"name":"a.md","dir":false}]})"},
+      {false, tree.value_text},
+      {nullptr, tree.value_text},
+  };
+  for (const auto& form : forms)
+    EXPECT_EQ(
+        call(app, read_dir_tree_command, {{"path", root}, {"relative", form.relative}}).value_text,
+        form.answer)
+        << form.relative;
+  const auto wrong = call(app, read_dir_tree_command, {{"path", root}, {"relative", "yes"}});
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_NE(wrong.error.find("invalid args `relative` for command `read_dir_tree`"),
+            std::string::npos)
+      << wrong.error;
 
   const std::string missing = root + "/missing \"x\"";
   const auto error = call(app, read_dir_tree_command, {{"path", missing}});

@@ -53,12 +53,15 @@ fs::path make_project(const TempDir& dir) {
   return root;
 }
 
-std::string file(const std::string& path, const std::string& name) {
-  return R"({"path":")" + path + R"(","name":")" + name + R"(","dir":false})";
+// A node as the tree writes it; `relative` leaves the path out.
+std::string file(const std::string& path, const std::string& name, bool relative = false) {
+  return (relative ? R"({"name":")" : R"({"path":")" + path + R"(","name":")") + name +
+         R"(","dir":false})";
 }
 std::string folder(const std::string& path, const std::string& name,
-                   const std::vector<std::string>& children) {
-  std::string out = R"({"path":")" + path + R"(","name":")" + name + R"(","dir":true,"children":[)";
+                   const std::vector<std::string>& children, bool relative = false) {
+  std::string out = (relative ? R"({"name":")" : R"({"path":")" + path + R"(","name":")") + name +
+                    R"(","dir":true,"children":[)";
   for (size_t i = 0; i < children.size(); ++i) out += (i ? "," : "") + children[i];
   return out + "]}";
 }
@@ -66,18 +69,24 @@ std::string folder(const std::string& path, const std::string& name,
 TEST(ReadDirTree, GoldenProject) {
   TempDir dir;
   const std::string r = make_project(dir).string();
-  const std::string expected =
-      folder(r, "proj",
-             {folder(r + "/alpha", "alpha", {}),
-              folder(r + "/linkdir", "linkdir", {file(r + "/linkdir/z.md", "z.md")}),
-              folder(r + "/Node_Modules", "Node_Modules", {file(r + "/Node_Modules/y.md", "y.md")}),
-              folder(r + "/pictures", "pictures", {}),
-              folder(r + "/Zeta", "Zeta", {file(r + "/Zeta/z.md", "z.md")}),
-              file(r + "/a.mar\u212Adown", "a.mar\u212Adown"), file(r + "/a.md", "a.md"),
-              file(r + "/a.md.md", "a.md.md"), file(r + "/Alpha.md", "Alpha.md"),
-              file(r + "/beta.md", "beta.md"), file(r + "/linked.md", "linked.md")});
-  EXPECT_EQ(read_dir_tree_json(r), expected);
+  // Relative, every node below the root carries its name alone.
+  for (const bool rel : {false, true}) {
+    const std::string expected = folder(
+        r, "proj",
+        {folder(r + "/alpha", "alpha", {}, rel),
+         folder(r + "/linkdir", "linkdir", {file(r + "/linkdir/z.md", "z.md", rel)}, rel),
+         folder(r + "/Node_Modules", "Node_Modules", {file(r + "/Node_Modules/y.md", "y.md", rel)},
+                rel),
+         folder(r + "/pictures", "pictures", {}, rel),
+         folder(r + "/Zeta", "Zeta", {file(r + "/Zeta/z.md", "z.md", rel)}, rel),
+         file(r + "/a.mar\u212Adown", "a.mar\u212Adown", rel), file(r + "/a.md", "a.md", rel),
+         file(r + "/a.md.md", "a.md.md", rel), file(r + "/Alpha.md", "Alpha.md", rel),
+         file(r + "/beta.md", "beta.md", rel), file(r + "/linked.md", "linked.md", rel)});
+    EXPECT_EQ(read_dir_tree_json(r, rel ? TreePaths::Root : TreePaths::Every), expected) << rel;
+  }
   EXPECT_EQ(count_markdown(r), 9u);
+  // A root that is a note keeps its path.
+  EXPECT_EQ(read_dir_tree_json(r + "/beta.md", TreePaths::Root), file(r + "/beta.md", "beta.md"));
 }
 
 // More root entries than the walk has threads: each subtree lands under its

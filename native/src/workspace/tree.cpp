@@ -78,11 +78,17 @@ void list_below(int parent, int depth, AncestorChain& chain, Node& node) {
 }
 
 // Writes the start of the node at `path` named `name`, both already
-// JSON-escaped: a file's whole node, or a folder's up to its first child.
-void write_head(std::string& out, std::string_view path, std::string_view name, bool dir) {
-  out += "{\"path\":\"";
-  out += path;
-  out += "\",\"name\":\"";
+// JSON-escaped, its path left out when `paths` is Root: a file's whole node,
+// or a folder's up to its first child.
+void write_head(std::string& out, std::string_view path, std::string_view name, bool dir,
+                TreePaths paths) {
+  if (paths == TreePaths::Every) {
+    out += "{\"path\":\"";
+    out += path;
+    out += "\",\"name\":\"";
+  } else {
+    out += "{\"name\":\"";
+  }
   out += name;
   out += dir ? "\",\"dir\":true,\"children\":[" : "\",\"dir\":false}";
 }
@@ -99,14 +105,15 @@ size_t join_child(std::string& path, const Node& child) {
 // Writes the node at `path` named `name`, both already JSON-escaped. The
 // name is read before the path buffer grows (it may point into it), and the
 // buffer is as it was when this returns.
-void write_node(std::string& out, std::string& path, std::string_view name, const Node& node) {
-  write_head(out, path, name, node.dir);
+void write_node(std::string& out, std::string& path, std::string_view name, const Node& node,
+                TreePaths paths) {
+  write_head(out, path, name, node.dir, paths);
   if (!node.dir) return;
   const size_t base = path.size();
   for (size_t i = 0; i < node.children.size(); ++i) {
     if (i > 0) out += ',';
     const size_t name_start = join_child(path, node.children[i]);
-    write_node(out, path, std::string_view(path).substr(name_start), node.children[i]);
+    write_node(out, path, std::string_view(path).substr(name_start), node.children[i], paths);
     path.resize(base);
   }
   out += "]}";
@@ -143,7 +150,7 @@ void run_spread(size_t count, const std::function<void(size_t)>& work) {
 
 }  // namespace
 
-std::optional<std::string> read_dir_tree_json(std::string_view path) {
+std::optional<std::string> read_dir_tree_json(std::string_view path, TreePaths paths) {
   if (platform::holds_nul(path)) return std::nullopt;
   struct stat st;
   if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
@@ -160,7 +167,7 @@ std::optional<std::string> read_dir_tree_json(std::string_view path) {
   append_json_string_body(name, root.name);
   std::string out;
   if (!root.dir) {
-    write_node(out, ui_path, name, root);
+    write_node(out, ui_path, name, root, TreePaths::Every);
     return out;
   }
 
@@ -179,13 +186,14 @@ std::optional<std::string> read_dir_tree_json(std::string_view path) {
       }
       std::string child_path = ui_path;
       const size_t name_start = join_child(child_path, child);
-      write_node(parts[i], child_path, std::string_view(child_path).substr(name_start), child);
+      write_node(parts[i], child_path, std::string_view(child_path).substr(name_start), child,
+                 paths);
     });
   });
   size_t size = ui_path.size() + name.size() + 64;
   for (const std::string& part : parts) size += part.size() + 1;
   out.reserve(size);
-  write_head(out, ui_path, name, true);
+  write_head(out, ui_path, name, true, TreePaths::Every);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += ',';
     out += parts[i];

@@ -9,7 +9,10 @@ namespace tavro::workspace {
 void read_dir_tree_command(shell::AppHandle&, shell::Request& request) {
   const auto path = shell::read_path_arg(request.args, "read_dir_tree", "path");
   if (!path) return request.responder.reject(path.error());
-  auto tree = read_dir_tree_json(*path);
+  const auto relative = shell::read_optional_arg<bool>(request.args, "read_dir_tree", "relative");
+  if (!relative) return request.responder.reject(relative.error());
+  auto tree =
+      read_dir_tree_json(*path, relative->value_or(false) ? TreePaths::Root : TreePaths::Every);
   if (!tree) return request.responder.reject("Could not read folder: " + std::string(*path));
   request.responder.resolve_text(std::move(*tree));
 }

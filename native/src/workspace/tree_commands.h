@@ -5,7 +5,9 @@
 
 namespace tavro::workspace {
 
-// {path} -> the tree's root node, or "Could not read folder: " + path.
+// {path, relative?} -> the tree's root node, or "Could not read folder: " +
+// path. With relative true, only the root carries its path (the page's own
+// reading, which joins the names back into paths).
 void read_dir_tree_command(shell::AppHandle& app, shell::Request& request);
 
 // {path} -> the number of notes; never an error for a text path.
