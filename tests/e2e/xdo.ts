@@ -34,10 +34,16 @@ export class XdoScript {
       for (const _line of lines) this.waiters.shift()?.done();
     });
     this.child.stderr.on("data", (data) => (this.errors += String(data)));
-    this.child.on("exit", (code, signal) => {
-      this.ended = new Error(`xdotool ended (${code ?? signal}): ${this.errors.trim()}`);
+    const end = (error: Error) => {
+      this.ended ??= error;
       for (const waiter of this.waiters.splice(0)) waiter.fail(this.ended);
-    });
+    };
+    // Not started at all (no xdotool), or ended: every run waiting fails.
+    this.child.on("error", (error) => end(new Error(`xdotool: ${error.message}`)));
+    this.child.stdin.on("error", (error) => end(new Error(`xdotool's input: ${error.message}`)));
+    this.child.on("exit", (code, signal) =>
+      end(new Error(`xdotool ended (${code ?? signal}): ${this.errors.trim()}`)),
+    );
   }
 
   /**
