@@ -99,13 +99,6 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
-  // Drawn without accelerated compositing: the page shows text, tables and
-  // pictures, nothing that needs layers of its own, and the composited
-  // layers' tiles and the GPU painter's caches cost the page's process about
-  // 110 MB more with a 1 MB note and its diagrams drawn (66 MB with a small
-  // note); the pixels are the same.
-  webkit_settings_set_hardware_acceleration_policy(settings.get(),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (setup.automation)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
 
