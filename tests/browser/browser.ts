@@ -1,6 +1,7 @@
 // Serves the built page (`dist`), or a test page from the sources, on a
 // loopback port and opens it in Debian's Chromium through playwright-core.
 import { chromium, type Browser, type Page } from "playwright-core";
+import { mkdtempSync, rmSync } from "node:fs";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -34,14 +35,23 @@ async function serveBuilt(): Promise<Served> {
 
 /** The sources, for a test page under tests/browser/pages that mounts the page's own components. */
 async function serveSources(): Promise<Served> {
+  // A cache of its own, out of the shared node_modules: two servers that
+  // shared one (two test runs on one machine) rewrote each other's prepared
+  // modules, and a page then waited forever for a module replaced under it.
+  const cacheDir = mkdtempSync(join(tmpdir(), "tavro-browser-vite-"));
   const server: ViteDevServer = await createServer({
     server: { port: 0, host: "127.0.0.1", strictPort: false, hmr: false },
-    // Kept out of the shared node_modules.
-    cacheDir: join(tmpdir(), "tavro-browser-vite"),
+    cacheDir,
     logLevel: "silent",
   });
   await server.listen();
-  return { port: portOf(server.httpServer!.address()), close: () => server.close() };
+  return {
+    port: portOf(server.httpServer!.address()),
+    async close() {
+      await server.close();
+      rmSync(cacheDir, { recursive: true, force: true });
+    },
+  };
 }
 
 const portOf = (address: string | AddressInfo | null) =>
