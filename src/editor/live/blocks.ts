@@ -2,12 +2,13 @@ import { syntaxTree } from "@codemirror/language";
 import {
   RangeSet,
   RangeValue,
+  type Range,
   StateField,
   type ChangeSet,
   type EditorState,
   type Text,
 } from "@codemirror/state";
-import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
+import { Decoration, EditorView, type DecorationSet, type WidgetType } from "@codemirror/view";
 import type { SyntaxNode, Tree } from "@lezer/common";
 import { darkModeEffect, darkModeField } from "./darkMode";
 import { MermaidWidget } from "./diagram";
@@ -119,13 +120,29 @@ export function findBlocks(state: EditorState): BlockList {
   return { tree, doc: state.doc, set: RangeSet.of(blocks.map(rangeOf)), changed: null };
 }
 
-// The list with the blocks starting in [from, to] replaced by `blocks`.
+// Whether the blocks of `set` starting in [from, to] are `blocks`.
+function holds(set: RangeSet<BlockValue>, from: number, to: number, blocks: readonly Block[]) {
+  let i = 0;
+  let same = true;
+  set.between(from, to, (bFrom, bTo, v) => {
+    if (bFrom < from) return;
+    const b = blocks[i++];
+    if (!b || b.from !== bFrom || b.to !== bTo || b.kind !== v.kind || b.source !== v.source)
+      return (same = false);
+  });
+  return same && i === blocks.length;
+}
+
+// The list with the blocks starting in [from, to] replaced by `blocks`; the
+// same set when they are already those (a key press in a line of prose), so
+// that nothing is rebuilt.
 function replaceSpan(
   set: RangeSet<BlockValue>,
   from: number,
   to: number,
   blocks: readonly Block[],
 ): RangeSet<BlockValue> {
+  if (holds(set, from, to, blocks)) return set;
   return set.update({
     filter: (bFrom) => bFrom < from || bFrom > to,
     filterFrom: from,
@@ -256,6 +273,40 @@ export function buildBlockWidgets(state: EditorState): DecorationSet {
   return Decoration.set(widgetRanges(state, blocksOf(listOf(state)), darkOf(state)), true);
 }
 
+// Whether the decorations of `set` starting in [from, to] are already those
+// of `ranges` (sorted), equal widgets counting as the same: a key press beside
+// a block reads it again, and keeping its decoration spares rebuilding the set.
+function shows(
+  set: DecorationSet,
+  from: number,
+  to: number,
+  ranges: readonly Range<Decoration>[],
+): boolean {
+  let i = 0;
+  let same = true;
+  set.between(from, to, (dFrom, dTo, deco) => {
+    if (dFrom < from) return;
+    const r = ranges[i++];
+    if (!r || r.from !== dFrom || r.to !== dTo || !sameDecoration(deco, r.value))
+      return (same = false);
+  });
+  return same && i === ranges.length;
+}
+
+function sameDecoration(a: Decoration, b: Decoration): boolean {
+  if (a === b) return true;
+  const wa = a.spec.widget as WidgetType | undefined;
+  const wb = b.spec.widget as WidgetType | undefined;
+  return (
+    !!wa &&
+    !!wb &&
+    wa.constructor === wb.constructor &&
+    wa.eq(wb) &&
+    a.spec.block === b.spec.block &&
+    a.point === b.point
+  );
+}
+
 /**
  * The tables and diagrams of the rendered mode. Built afresh when the list
  * is new or the dark flag was set; otherwise the decorations move with the
@@ -286,11 +337,13 @@ export const blockWidgetsField = StateField.define<DecorationSet>({
         first = Math.min(first, bFrom);
         last = Math.max(last, bTo);
       });
+      const add = widgetRanges(tr.state, blocksOf(list, first, last), dark);
+      if (shows(out, first, last, add)) continue;
       out = out.update({
         filter: (dFrom) => dFrom < first || dFrom > last,
         filterFrom: first,
         filterTo: last,
-        add: widgetRanges(tr.state, blocksOf(list, first, last), dark),
+        add,
         sort: true,
       });
     }

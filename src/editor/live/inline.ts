@@ -7,6 +7,14 @@ import {
   type EditorView,
   type ViewUpdate,
 } from "@codemirror/view";
+import type { Tree } from "@lezer/common";
+import {
+  lineSpans,
+  patchDecorations,
+  reparsedSpans,
+  sameRangesMoved,
+  type Span,
+} from "../patchDecorations";
 import { mermaidSource } from "./diagramSource";
 import { BulletWidget } from "./bullet";
 import { lineMarker } from "./lines";
@@ -167,14 +175,26 @@ function lineEntries(
   }
 }
 
+// The decorations of some ranges of the view's text.
+function inlineRanges(state: EditorState, ranges: readonly { from: number; to: number }[]) {
+  return inlineEntries(state, ranges).map((e) =>
+    e.kind === "line" ? e.decoration.range(e.from) : e.decoration.range(e.from, e.to),
+  );
+}
+
 /** The decorations of the visible lines, for the view as it is now. */
 export function buildInlineDecorations(view: EditorView): DecorationSet {
-  return Decoration.set(
-    inlineEntries(view.state, view.visibleRanges).map((e) =>
-      e.kind === "line" ? e.decoration.range(e.from) : e.decoration.range(e.from, e.to),
-    ),
-    true,
-  );
+  return Decoration.set(inlineRanges(view.state, view.visibleRanges), true);
+}
+
+// The lines of each selection range, of the old selection moved through the
+// changes and of the new one: where marks turn from hidden to faint or back.
+function selectionSpans(update: ViewUpdate): Span[] {
+  const spans: Span[] = [];
+  for (const r of update.startState.selection.ranges)
+    spans.push([update.changes.mapPos(r.from, -1), update.changes.mapPos(r.to, 1)]);
+  for (const r of update.state.selection.ranges) spans.push([r.from, r.to]);
+  return spans;
 }
 
 /**
@@ -182,23 +202,62 @@ export function buildInlineDecorations(view: EditorView): DecorationSet {
  * Recomputed when the text, the selection or the viewport changed, and when
  * the parser got further: a long note is parsed in the background, and the
  * marks of lines parsed late (after Ctrl+End, say) would otherwise stay raw.
+ * A key press or a cursor move with the same lines in view recomputes only
+ * the blocks the change fell in and the lines of the selection, old and new;
+ * the rest moves with the text, so the editor compares only those.
  */
 export const inlineDecorationsPlugin = ViewPlugin.fromClass(
   class {
     decorations: DecorationSet;
+    visible: readonly { from: number; to: number }[];
 
     constructor(view: EditorView) {
       this.decorations = buildInlineDecorations(view);
+      this.visible = view.visibleRanges;
     }
 
     update(update: ViewUpdate) {
+      const tree = syntaxTree(update.state);
+      const startTree = syntaxTree(update.startState);
       if (
-        update.docChanged ||
-        update.selectionSet ||
-        update.viewportChanged ||
-        syntaxTree(update.state) !== syntaxTree(update.startState)
+        !update.docChanged &&
+        !update.selectionSet &&
+        !update.viewportChanged &&
+        tree === startTree
       )
-        this.decorations = buildInlineDecorations(update.view);
+        return;
+      const { view } = update;
+      const spans = this.patchable(update, startTree, tree);
+      this.decorations = spans
+        ? patchDecorations(
+            this.decorations,
+            update.changes,
+            spans,
+            view.visibleRanges,
+            (from, to) => inlineRanges(update.state, [{ from, to }]),
+          )
+        : buildInlineDecorations(view);
+      this.visible = view.visibleRanges;
+    }
+
+    // The spans to recompute, or null when everything must be: the lines in
+    // view are not the old ones moved, or the tree changed without the text
+    // or does not reach as far as they do.
+    patchable(update: ViewUpdate, startTree: Tree, tree: Tree): Span[] | null {
+      const visible = update.view.visibleRanges;
+      if (!sameRangesMoved(this.visible, update.changes, visible)) return null;
+      if (tree !== startTree) {
+        const end = (ranges: readonly { to: number }[]) => ranges[ranges.length - 1]?.to ?? 0;
+        if (
+          !update.docChanged ||
+          startTree.length < end(this.visible) ||
+          tree.length < end(visible)
+        )
+          return null;
+      }
+      const reparsed = update.docChanged ? reparsedSpans(update.changes, startTree, tree) : [];
+      if (!reparsed) return null;
+      return lineSpans(update.state.doc, [...reparsed, ...selectionSpans(update)]);
     }
   },
   { decorations: (plugin) => plugin.decorations },
