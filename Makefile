@@ -49,7 +49,7 @@ test-e2e: native-update
 	  npx vitest run --config tests/e2e/vitest.config.ts
 
 bench: build
-	scripts/bench.sh
+	TAVRO_BENCH_BUILT=1 scripts/bench.sh
 
 # The files `make format` formats and `make check-format` checks: the page's,
 # the tests' and the benchmarks' code and styles, the root configuration, and

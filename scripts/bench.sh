@@ -20,8 +20,13 @@ trap 'rm -rf "$scratch"' EXIT
 export TAVRO_BENCH_RESULTS=$results TMPDIR=$scratch
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
-cmake --build build -j "$(nproc)" --target tavro tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
-  tavro_tree_bench tavro_crash_saves > /dev/null
+# `make bench` has just built everything (TAVRO_BENCH_BUILT): checking again
+# that nothing is out of date costs 5 to 8 s on two cores.
+if [ -z "${TAVRO_BENCH_BUILT:-}" ]; then
+  cmake --build build -j "$(nproc)" --target tavro tavro_startup_probe bare_webview tavro_bench tavro_watch_bench \
+    tavro_tree_bench tavro_crash_saves > /dev/null
+fi
+export TAVRO_BENCH_BUILT=1
 
 # part TITLE COMMAND...: runs one benchmark under its title and says how
 # long it took, so that the run's time can be told apart.
