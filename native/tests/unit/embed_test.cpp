@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "descriptor/asset_table.h"
 #include "embed.h"
@@ -92,6 +94,48 @@ struct ServeCase {
   const char* mime;
   bool policy;
 };
+
+// The sources are written again only when a file of the page, the tool or a
+// source itself changed: an unchanged page leaves them (and every program
+// built from them) as they were.
+TEST(Embed, SourcesAreWrittenAgainOnlyWhenTheirInputsChange) {
+  testing::TempDir dir;
+  const auto dist = dir / "dist";
+  const auto out = dir / "generated";
+  write(dist / "index.html", kIndex);
+  write(dist / "assets/app.js", kScript);
+  std::string tool = "tool 1";
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    bool writes;
+  } steps[] = {
+      {"first run", [] {}, true},
+      {"nothing changed", [] {}, false},
+      {"a file's bytes", [&] { write(dist / "assets/app.js", kScript + "//\n"); }, true},
+      {"nothing changed again", [] {}, false},
+      {"a file added", [&] { write(dist / "assets/app.css", kStyle); }, true},
+      {"a file renamed",
+       [&] { std::filesystem::rename(dist / "assets/app.css", dist / "assets/main.css"); }, true},
+      {"the tool", [&] { tool = "tool 2"; }, true},
+      {"a source removed", [&] { std::filesystem::remove(out / "assets_blob.S"); }, true},
+      {"the stamp removed", [&] { std::filesystem::remove(out / "inputs.digest"); }, true},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    const auto before = std::filesystem::exists(out / "assets_table.cpp")
+                            ? std::filesystem::last_write_time(out / "assets_table.cpp")
+                            : std::filesystem::file_time_type{};
+    EXPECT_EQ(embed::embed_if_changed(dist, out, tool, 5), step.writes) << step.step;
+    if (!step.writes) {
+      EXPECT_EQ(std::filesystem::last_write_time(out / "assets_table.cpp"), before) << step.step;
+    }
+  }
+  std::ifstream table(out / "assets_table.cpp");
+  const std::string text{std::istreambuf_iterator<char>(table), {}};
+  EXPECT_NE(text.find("\"/assets/main.css\""), std::string::npos);
+  EXPECT_EQ(text.find("\"/assets/app.css\""), std::string::npos);
+}
 
 TEST(AssetServer, ResolvesPathsWithFallbacks) {
   Fixture f(/*corrupt_script=*/false);

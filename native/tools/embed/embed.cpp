@@ -59,6 +59,36 @@ std::string c_string(const std::string& s) {
   return out + "\"";
 }
 
+// A digest of the tool, the output folder (the sources name the blob by its
+// path) and every file of `dir`: its path and its bytes, in path order.
+std::string inputs_digest(const fs::path& dir, const fs::path& out_dir, const std::string& tool) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+  auto add = [&](const std::string& part) {
+    const std::string size = std::to_string(part.size()) + ":";
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(size.data()),
+                              size.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
+                              part.size());
+  };
+  add(tool);
+  add(fs::absolute(out_dir).string());
+  for (const auto& file : files) {
+    add(fs::relative(file, dir).generic_string());
+    add(read_all(file));
+  }
+  unsigned char digest[crypto_generichash_BYTES];
+  crypto_generichash_final(&state, digest, sizeof digest);
+  char hex[crypto_generichash_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
 }  // namespace
 
 std::string hash_source(const std::string& bytes) {
@@ -157,6 +187,23 @@ void write_sources(const Bundle& bundle, const fs::path& out_dir) {
     << "  static const AssetTable table{tavro_assets_blob, kRecords, " << bundle.entries.size()
     << "u, kScriptHashes, " << bundle.script_hashes.size() << "u, kInline};\n"
     << "  return table;\n}\n\n}  // namespace tavro::descriptor\n";
+}
+
+bool embed_if_changed(const fs::path& dir, const fs::path& out_dir, const std::string& tool,
+                      int quality) {
+  if (!fs::is_directory(dir)) throw std::runtime_error("not a folder: " + dir.string());
+  const std::string digest = inputs_digest(dir, out_dir, tool);
+  const fs::path stamp = out_dir / "inputs.digest";
+  bool whole = fs::exists(stamp);
+  for (const char* name : {"assets.bin", "assets_blob.S", "assets_table.cpp"})
+    whole = whole && fs::exists(out_dir / name);
+  if (whole && read_all(stamp) == digest) return false;
+  // The stamp goes first and last: sources cut off midway are never taken
+  // for whole ones.
+  fs::remove(stamp);
+  write_sources(scan(dir, quality), out_dir);
+  std::ofstream(stamp, std::ios::binary) << digest;
+  return true;
 }
 
 }  // namespace tavro::embed

@@ -32,4 +32,12 @@ Bundle scan(const std::filesystem::path& dir, int quality = 11);
 // Writes the blob file and the C++ and assembler sources that carry it.
 void write_sources(const Bundle& bundle, const std::filesystem::path& out_dir);
 
+// Scans `dir` and writes its sources into `out_dir`, unless they were written
+// there from the same files by the same tool (`tool`: its identity, e.g. the
+// tool's own bytes) and are all still there. Answers whether it wrote. The
+// page's build rewrites identical files on every build; compressing them again
+// takes seconds and would rebuild and relink every program that carries them.
+bool embed_if_changed(const std::filesystem::path& dir, const std::filesystem::path& out_dir,
+                      const std::string& tool, int quality = 11);
+
 }  // namespace tavro::embed
