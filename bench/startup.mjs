@@ -34,9 +34,11 @@ function freshEnv() {
   };
 }
 
-// A running copy (the probe, which says which notes its pages read), and two
-// second launches of the real program with one note each: the first goes to
-// the copy's empty window, the second to a new window.
+// A running copy (the probe, which says which notes its pages read and when
+// its window is ready for notes and what it shows), and two second launches
+// of the real program with one note each: the first goes to the copy's empty
+// window once that window is ready and has said it shows nothing, the second
+// to a new window once the first window has said it shows its note.
 function handOver() {
   return new Promise((resolve, reject) => {
     const { home, env } = freshEnv();
@@ -49,21 +51,32 @@ function handOver() {
     });
     const give_up = setTimeout(() => finish(new Error("hand-over: no note was read")), 60000);
     const waiting = new Map();
+    // What the copy's page has said: ready for notes, and how many it shows.
+    const page = { ready: false, docs: -1 };
+    // Waits for a state of the page: at once if it holds already, else
+    // checked again at every line the copy writes.
+    const states = [];
+    const until = (holds) =>
+      new Promise((wake) => (holds() ? wake() : states.push({ holds, wake })));
     let pending = "";
-    let started = false;
     running.stdio[3].on("data", (data) => {
       pending += String(data);
       const lines = pending.split("\n");
       pending = lines.pop();
       for (const line of lines) {
         if (line.startsWith("read-file ")) waiting.get(line.slice("read-file ".length))?.();
-        if (!started && line.startsWith("first-command ")) {
-          started = true;
-          // Long enough for the page to be ready and to have said so.
-          setTimeout(() => measureBoth().then((r) => finish(null, r), finish), settleMs);
-        }
+        if (line === "window-ready") page.ready = true;
+        if (line.startsWith("window-docs ")) page.docs = Number(line.slice("window-docs ".length));
       }
+      for (const state of [...states])
+        if (state.holds()) {
+          states.splice(states.indexOf(state), 1);
+          state.wake();
+        }
     });
+    until(() => page.ready && page.docs === 0)
+      .then(measureBoth)
+      .then((r) => finish(null, r), finish);
     async function launch(note) {
       const read = new Promise((r) => waiting.set(note, r));
       const start = performance.now();
@@ -73,7 +86,7 @@ function handOver() {
     }
     async function measureBoth() {
       const intoEmptyMs = await launch(notes[0]);
-      await new Promise((r) => setTimeout(r, 500));
+      await until(() => page.docs >= 1);
       const newWindowMs = await launch(notes[1]);
       return { intoEmptyMs, newWindowMs };
     }
