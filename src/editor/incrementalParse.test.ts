@@ -7,9 +7,22 @@
 // long paragraph before an edit: without it, the whole paragraph was read
 // again.
 import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
-import { ensureSyntaxTree } from "@codemirror/language";
+import {
+  Language,
+  ParseContext,
+  defineLanguageFacet,
+  ensureSyntaxTree,
+  syntaxTree,
+} from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
-import { type Input, Tree, TreeFragment } from "@lezer/common";
+import {
+  type Input,
+  Parser,
+  type PartialParse,
+  Tree,
+  TreeFragment,
+  type TreeFragment as Fragment,
+} from "@lezer/common";
 import { describe, expect, test, vi } from "vitest";
 import { markdownDocument } from "../test/fixtures/markdownDocument";
 import { markedUpNote } from "../test/fixtures/markedUpNote";
@@ -248,6 +261,133 @@ describe("parsing after an edit in a long paragraph", { timeout: 0 }, () => {
       if (random() < 0.5) parsed = whole;
       pieces = [];
       whole.tree.iterate({ enter: (n) => void (n.name === "Paragraph" && pieces.push(n.from)) });
+    }
+  });
+});
+
+/**
+ * The editor's parser, reading through an input that counts the characters
+ * read, and keeping the last editor parse context it ran in (whose viewport
+ * a test sets, as the editor's view does).
+ */
+class CountingParser extends Parser {
+  read = 0;
+  context: ParseContext | null = null;
+  createParse(
+    input: Input,
+    fragments: readonly Fragment[],
+    ranges: readonly { from: number; to: number }[],
+  ): PartialParse {
+    this.context = ParseContext.get();
+    const count = (text: string) => ((this.read += text.length), text);
+    const counted: Input = {
+      get length() {
+        return input.length;
+      },
+      lineChunks: input.lineChunks,
+      chunk: (from) => count(input.chunk(from)),
+      read: (from, to) => count(input.read(from, to)),
+    };
+    return parser.createParse(counted, fragments, ranges);
+  }
+}
+
+/** Every named node overlapping from..to, with its place. */
+function shapeIn(tree: Tree, from: number, to: number): string {
+  const out: string[] = [];
+  tree.iterate({ from, to, enter: (n) => void out.push(`${n.name}@${n.from}-${n.to}`) });
+  return out.join(" ");
+}
+
+// A key press runs the parser for at most 20 ms, up to the end of the lines
+// shown. When the tree ends well before them (the view was moved far into a
+// long note the background parse has not reached), getting there means
+// parsing all the text between, which the background parse does in slices of
+// idle time; the key press took its whole 20 ms each time. It now keeps the
+// tree as it was, or parses only up to its end.
+describe("typing where the parse has not reached", { timeout: 0 }, () => {
+  const paragraph =
+    "Some prose of a long note, with **bold words**, <kbd>keys</kbd> and a [link](https://example.com) in it.\n\n";
+  const text = "# Long\n\n" + paragraph.repeat(Math.floor((4 << 20) / paragraph.length));
+  const middle = text.indexOf("\n\n", text.length >> 1) + 2;
+  const shown = { from: middle - 1000, to: middle + 3000 };
+
+  test.each([
+    ["the tree ends far before the lines shown", 1 << 20, false, middle + 3],
+    ["the tree reaches into the lines shown", middle + 500, true, middle + 3],
+    ["the key press is in the tree, the lines shown far after it", 1 << 20, false, 5003],
+  ])("a key press reads only what is near it: %s", (_, parsedTo, covers, at) => {
+    const counting = new CountingParser();
+    const extension = new Language(defineLanguageFacet(), counting, [], "markdown");
+    // The clock held still: the parse does what an idle machine does.
+    const clock = vi.spyOn(Date, "now").mockReturnValue(Date.now());
+    try {
+      let state = EditorState.create({ doc: text, extensions: extension });
+      // The background parse got this far, then the view moved to the middle.
+      ensureSyntaxTree(state, parsedTo, Infinity);
+      counting.context!.viewport = shown;
+      counting.read = 0;
+      state = state.update({ changes: { from: at, insert: "a" } }).state;
+      // Parsing on to the lines shown read about a million characters in the
+      // first and last cases; now none, and about 2,000 in the last one. In
+      // the second, the parse reads the lines shown: about 9,000.
+      expect(counting.read).toBeLessThan(20_000);
+      // Where the tree reached the lines shown, it still covers them; else
+      // it still reaches as far as it did.
+      expect(syntaxTree(state).length >= shown.to).toBe(covers);
+      expect(syntaxTree(state).length).toBeGreaterThanOrEqual(parsedTo);
+      // The background parse then gives what a fresh parse gives there.
+      const tree = ensureSyntaxTree(state, shown.to, Infinity)!;
+      const fresh = ensureSyntaxTree(
+        EditorState.create({ doc: state.doc, extensions: extension }),
+        shown.to,
+        Infinity,
+      )!;
+      expect(shapeIn(tree, shown.from, shown.to)).toBe(shapeIn(fresh, shown.from, shown.to));
+    } finally {
+      clock.mockRestore();
+    }
+  });
+
+  // The text before the lines shown is then the background parse's, which
+  // works in slices between key presses: a key press that threw away what an
+  // unfinished slice had parsed kept the lines shown unparsed for as long as
+  // the typing went on.
+  test("a key press keeps what the background parse had done", () => {
+    const counting = new CountingParser();
+    const extension = new Language(defineLanguageFacet(), counting, [], "markdown");
+    let now = Date.now();
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => now);
+    try {
+      let state = EditorState.create({ doc: text, extensions: extension });
+      ensureSyntaxTree(state, 1 << 20, Infinity);
+      counting.context!.viewport = shown;
+      // A slice of the background parse toward the lines shown: the parse
+      // looks at the clock after each block, here a millisecond later each
+      // time, so it stops unfinished after 500 blocks.
+      clock.mockImplementation(() => now++);
+      expect(ensureSyntaxTree(state, shown.to, 500)).toBeNull();
+      clock.mockImplementation(() => now);
+      counting.read = 0;
+      state = state.update({ changes: { from: middle + 3, insert: "a" } }).state;
+      expect(counting.read).toBeLessThan(20_000);
+      // About 500 paragraphs of 106 characters past where the tree ended.
+      expect(syntaxTree(state).length).toBeGreaterThan((1 << 20) + 50_000);
+      // Finished, the parse gives what a fresh parse gives over the part the
+      // slice had done (its inline HTML included) and the lines shown.
+      const tree = ensureSyntaxTree(state, shown.to, Infinity)!;
+      const fresh = ensureSyntaxTree(
+        EditorState.create({ doc: state.doc, extensions: extension }),
+        shown.to,
+        Infinity,
+      )!;
+      for (const [from, to] of [
+        [1 << 20, (1 << 20) + 60_000],
+        [shown.from, shown.to],
+      ] as const)
+        expect(shapeIn(tree, from, to)).toBe(shapeIn(fresh, from, to));
+    } finally {
+      clock.mockRestore();
     }
   });
 });
