@@ -24,7 +24,6 @@
 // turns, one program at a time (PSS shares pages among the processes that
 // map them, so a second program alive would lower both figures).
 // Run by scripts/bench.sh (`make bench`).
-import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -150,12 +149,9 @@ interface Subject {
   typed: number;
 }
 
-function xdotool(...args: string[]) {
-  execFileSync("xdotool", args);
-}
-
 // The key presses and the windows brought to the front, over one connection
-// to the display.
+// to the display (a process of its own for each took 100 to 300 ms on a loaded
+// two-core machine).
 const xdo = new XdoScript();
 afterAll(() => xdo.stop());
 
@@ -176,8 +172,10 @@ async function openNote(note: Note): Promise<Subject> {
   try {
     const start = await waitForWindow("^Tavro$");
     await session.waitFor("!!document.querySelector('.welcome')");
-    xdotool("windowfocus", "--sync", start);
-    xdotool("key", "--clearmodifiers", "ctrl+o");
+    await xdo.run([
+      ["windowfocus", "--sync", start],
+      ["key", "--clearmodifiers", "ctrl+o"],
+    ]);
     const title = `${note.name}.md — Tavro`;
     await session.waitFor(`document.title === ${JSON.stringify(title)}`, 60000);
     await session.waitFor("!!document.querySelector('.cm-content')");
