@@ -304,7 +304,7 @@ function shapeIn(tree: Tree, from: number, to: number): string {
 // long note the background parse has not reached), getting there means
 // parsing all the text between, which the background parse does in slices of
 // idle time; the key press took its whole 20 ms each time. It now keeps the
-// tree as it was, or parses only up to its end.
+// tree as it was, or parses only up to its end, when the way is long.
 describe("typing where the parse has not reached", { timeout: 0 }, () => {
   const paragraph =
     "Some prose of a long note, with **bold words**, <kbd>keys</kbd> and a [link](https://example.com) in it.\n\n";
@@ -315,6 +315,8 @@ describe("typing where the parse has not reached", { timeout: 0 }, () => {
   test.each([
     ["the tree ends far before the lines shown", 1 << 20, false, middle + 3],
     ["the tree reaches into the lines shown", middle + 500, true, middle + 3],
+    // A change whose parse ran out of time leaves such a short way.
+    ["the tree ends a little before the lines shown", middle - 20_000, true, middle + 3],
     ["the key press is in the tree, the lines shown far after it", 1 << 20, false, 5003],
   ])("a key press reads only what is near it: %s", (_, parsedTo, covers, at) => {
     const counting = new CountingParser();
@@ -330,8 +332,9 @@ describe("typing where the parse has not reached", { timeout: 0 }, () => {
       state = state.update({ changes: { from: at, insert: "a" } }).state;
       // Parsing on to the lines shown read about a million characters in the
       // first and last cases; now none, and about 2,000 in the last one. In
-      // the second, the parse reads the lines shown: about 9,000.
-      expect(counting.read).toBeLessThan(20_000);
+      // the others, the parse reads the lines shown (about 9,000) and the
+      // way to them (its inline HTML read again by the nested parser).
+      expect(counting.read).toBeLessThan(20_000 + 3 * Math.max(0, shown.from - parsedTo));
       // Where the tree reached the lines shown, it still covers them; else
       // it still reaches as far as it did.
       expect(syntaxTree(state).length >= shown.to).toBe(covers);
