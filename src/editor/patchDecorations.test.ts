@@ -5,7 +5,7 @@ import { syntaxTree } from "@codemirror/language";
 import { describe, expect, test } from "vitest";
 import { markedUpNote } from "../test/fixtures/markedUpNote";
 import { seededRandom } from "../test/random";
-import { fullyParsed, stateOf, viewOf } from "../test/liveEditor";
+import { fullyParsed, parserClock, stateOf, viewOf } from "../test/liveEditor";
 import { renderedHighlightStyle } from "./highlight";
 import { livePreview } from "./live";
 import {
@@ -96,13 +96,20 @@ function randomStep(state: EditorState, random: () => number) {
   return { changes: { from, insert }, selection: EditorSelection.cursor(from + insert.length) };
 }
 
-describe("decorations patched after a change are those built afresh", () => {
+// The walks wait for nothing and their parser's clock is their own: their
+// time is a fixed amount of work, which a loaded machine spreads over any
+// number of seconds. So they have no time limit.
+describe("decorations patched after a change are those built afresh", { timeout: 0 }, () => {
   test.each([1, 2, 3])("random edits and cursor moves in a marked-up note (seed %i)", (seed) => {
+    const setPace = parserClock();
     const highlighting = viewHighlightingPlugin(renderedHighlightStyle);
     const view = viewOf(markedUpNote(3000, seed) + "‸", [livePreview, highlighting]);
     const random = seededRandom(seed);
     let compared = 0;
     for (let step = 0; step < 300; step++) {
+      // Mostly the parser keeps up with a change; now and then it stops
+      // short of the lines shown, as on a busy machine.
+      setPace(random() < 0.9 ? 0 : 10);
       view.dispatch(randomStep(view.state, random));
       const { state } = view;
       expect(listed(view.plugin(inlineDecorationsPlugin)!.decorations)).toEqual(

@@ -3,7 +3,7 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorSelection, EditorState, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { onTestFinished } from "vitest";
+import { onTestFinished, vi } from "vitest";
 import { markdownExtension } from "../editor/extensions";
 
 /**
@@ -66,4 +66,19 @@ export function mouseDown(target: Element, button = 0): MouseEvent {
   const event = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button });
   target.dispatchEvent(event);
   return event;
+}
+
+/**
+ * The parser works to a time limit at each change and leaves the rest to
+ * later, so how far a state is parsed depends on the machine's load. This
+ * holds its clock for the test: a counter that moves `pace` per look at it,
+ * so a walk parses as far on any machine, and a pace of 0 never lets the
+ * limit run out. Returns the setter of the pace (0 at first).
+ */
+export function parserClock(): (pace: number) => void {
+  let now = 0;
+  let step = 0;
+  const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += step));
+  onTestFinished(() => clock.mockRestore());
+  return (pace) => void (step = pace);
 }

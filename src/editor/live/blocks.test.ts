@@ -1,6 +1,6 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorSelection, type EditorState, type Extension } from "@codemirror/state";
-import { describe, expect, onTestFinished, test, vi } from "vitest";
+import { describe, expect, test } from "vitest";
 import type { DecorationSet } from "@codemirror/view";
 import {
   blockListField,
@@ -14,7 +14,7 @@ import {
 import { darkModeField } from "./darkMode";
 import { MermaidWidget } from "./diagram";
 import { TableWidget } from "./table";
-import { fullyParsed, stateOf } from "../../test/liveEditor";
+import { fullyParsed, parserClock, stateOf } from "../../test/liveEditor";
 
 // The block decorations of a state, one entry each: "table 4-30", "diagram
 // 0-20 dark", or "src 4" for a line shown as source.
@@ -175,18 +175,6 @@ describe("the list of blocks and their widgets", { timeout: 0 }, () => {
     state = state.update({ changes: { from, to, insert } }).state;
     expectKeptUp(state, "after the change");
   });
-
-  // The parser works to a time limit at each change and leaves the rest to
-  // later, so how far a state is parsed depends on the machine's load. Here
-  // its clock is a counter that moves `pace` per look at it: a seed parses
-  // as far on any machine, and a pace of 0 never lets the limit run out.
-  function parserClock(): (pace: number) => void {
-    let now = 0;
-    let step = 0;
-    const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += step));
-    onTestFinished(() => clock.mockRestore());
-    return (pace) => void (step = pace);
-  }
 
   test.each([7, 11, 13])("kept up through edits, moves and parser progress (seed %i)", (seed) => {
     const next = random(seed);
