@@ -2,6 +2,7 @@
 // same address, and says so on standard error. The WebDriver session ends
 // with the page it drove, so what follows is watched from outside: the
 // window's title, which the page sets through a command when it starts.
+// First, the web process is checked to be started painting on the CPU.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -75,6 +76,13 @@ describe("a window whose web process ends", () => {
         // already ended with its driver
       }
     }
+  });
+
+  it("paints on the CPU: its web process is started with WebKit's CPU painting set", () => {
+    const web = descendants(program[0], "WebKitWebProcess");
+    expect(web).toHaveLength(1);
+    const environment = readFileSync(`/proc/${web[0]}/environ`, "utf8").split("\0");
+    expect(environment).toContain("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1");
   });
 
   it("loads its page again with its start-up query, and the page's commands are served", async () => {

@@ -61,6 +61,15 @@ class GtkApp final : public Application, public AppHandle {
         view_for_session_([this] { return automation_view(); }) {}
 
   std::expected<void, std::string> init() {
+    // The web processes paint the page's layers on the CPU, not through GL:
+    // with a software GL driver (a machine without a GPU, or a virtual
+    // display) GPU painting kept per-thread caches and textures that cost the
+    // page's process about 40 MB more with a 1 MB note and a diagram drawn,
+    // and typing beside drawn tables and diagrams was slower. Set first, while
+    // the program has no other thread to read the environment, and inherited
+    // by every process the web context starts; a value of the user's own is
+    // kept.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     // The menu is plain data and the services start before the display, the
     // single-instance service first: a copy that hands its paths over ends
     // there, before GTK or WebKit have cost it anything.
