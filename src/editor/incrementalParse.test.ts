@@ -312,6 +312,18 @@ describe("typing where the parse has not reached", { timeout: 0 }, () => {
   const middle = text.indexOf("\n\n", text.length >> 1) + 2;
   const shown = { from: middle - 1000, to: middle + 3000 };
 
+  // The state's tree, parsed on to the lines shown, is what a fresh parse of
+  // its text gives over each of `spans`.
+  function expectFreshOver(state: EditorState, extension: Language, spans: [number, number][]) {
+    const tree = ensureSyntaxTree(state, shown.to, Infinity)!;
+    const fresh = ensureSyntaxTree(
+      EditorState.create({ doc: state.doc, extensions: extension }),
+      shown.to,
+      Infinity,
+    )!;
+    for (const [from, to] of spans) expect(shapeIn(tree, from, to)).toBe(shapeIn(fresh, from, to));
+  }
+
   test.each([
     ["the tree ends far before the lines shown", 1 << 20, false, middle + 3],
     ["the tree reaches into the lines shown", middle + 500, true, middle + 3],
@@ -340,13 +352,7 @@ describe("typing where the parse has not reached", { timeout: 0 }, () => {
       expect(syntaxTree(state).length >= shown.to).toBe(covers);
       expect(syntaxTree(state).length).toBeGreaterThanOrEqual(parsedTo);
       // The background parse then gives what a fresh parse gives there.
-      const tree = ensureSyntaxTree(state, shown.to, Infinity)!;
-      const fresh = ensureSyntaxTree(
-        EditorState.create({ doc: state.doc, extensions: extension }),
-        shown.to,
-        Infinity,
-      )!;
-      expect(shapeIn(tree, shown.from, shown.to)).toBe(shapeIn(fresh, shown.from, shown.to));
+      expectFreshOver(state, extension, [[shown.from, shown.to]]);
     } finally {
       clock.mockRestore();
     }
@@ -378,17 +384,10 @@ describe("typing where the parse has not reached", { timeout: 0 }, () => {
       expect(syntaxTree(state).length).toBeGreaterThan((1 << 20) + 50_000);
       // Finished, the parse gives what a fresh parse gives over the part the
       // slice had done (its inline HTML included) and the lines shown.
-      const tree = ensureSyntaxTree(state, shown.to, Infinity)!;
-      const fresh = ensureSyntaxTree(
-        EditorState.create({ doc: state.doc, extensions: extension }),
-        shown.to,
-        Infinity,
-      )!;
-      for (const [from, to] of [
+      expectFreshOver(state, extension, [
         [1 << 20, (1 << 20) + 60_000],
         [shown.from, shown.to],
-      ] as const)
-        expect(shapeIn(tree, from, to)).toBe(shapeIn(fresh, from, to));
+      ]);
     } finally {
       clock.mockRestore();
     }
