@@ -120,18 +120,29 @@ export function findBlocks(state: EditorState): BlockList {
   return { tree, doc: state.doc, set: RangeSet.of(blocks.map(rangeOf)), changed: null };
 }
 
-// Whether the blocks of `set` starting in [from, to] are `blocks`.
-function holds(set: RangeSet<BlockValue>, from: number, to: number, blocks: readonly Block[]) {
+// Whether the ranges of `set` starting in [from, to] are, one for one and in
+// order, `items` (sorted): the same places, and values `same` holds alike.
+function rangesAre<V extends RangeValue, T extends { from: number; to: number }>(
+  set: RangeSet<V>,
+  from: number,
+  to: number,
+  items: readonly T[],
+  same: (value: V, item: T) => boolean,
+): boolean {
   let i = 0;
-  let same = true;
-  set.between(from, to, (bFrom, bTo, v) => {
-    if (bFrom < from) return;
-    const b = blocks[i++];
-    if (!b || b.from !== bFrom || b.to !== bTo || b.kind !== v.kind || b.source !== v.source)
-      return (same = false);
+  let alike = true;
+  set.between(from, to, (rFrom, rTo, value) => {
+    if (rFrom < from) return;
+    const item = items[i++];
+    if (!item || item.from !== rFrom || item.to !== rTo || !same(value, item))
+      return (alike = false);
   });
-  return same && i === blocks.length;
+  return alike && i === items.length;
 }
+
+// Whether the blocks of `set` starting in [from, to] are `blocks`.
+const holds = (set: RangeSet<BlockValue>, from: number, to: number, blocks: readonly Block[]) =>
+  rangesAre(set, from, to, blocks, (v, b) => b.kind === v.kind && b.source === v.source);
 
 // The list with the blocks starting in [from, to] replaced by `blocks`; the
 // same set when they are already those (a key press in a line of prose), so
@@ -276,22 +287,12 @@ export function buildBlockWidgets(state: EditorState): DecorationSet {
 // Whether the decorations of `set` starting in [from, to] are already those
 // of `ranges` (sorted), equal widgets counting as the same: a key press beside
 // a block reads it again, and keeping its decoration spares rebuilding the set.
-function shows(
+const shows = (
   set: DecorationSet,
   from: number,
   to: number,
   ranges: readonly Range<Decoration>[],
-): boolean {
-  let i = 0;
-  let same = true;
-  set.between(from, to, (dFrom, dTo, deco) => {
-    if (dFrom < from) return;
-    const r = ranges[i++];
-    if (!r || r.from !== dFrom || r.to !== dTo || !sameDecoration(deco, r.value))
-      return (same = false);
-  });
-  return same && i === ranges.length;
-}
+): boolean => rangesAre(set, from, to, ranges, (deco, r) => sameDecoration(deco, r.value));
 
 function sameDecoration(a: Decoration, b: Decoration): boolean {
   if (a === b) return true;
