@@ -92,40 +92,46 @@ describe("the program's page", () => {
     expect(answer).toEqual({ reply: { ok: false, error: "invalid key" }, title: "Tavro" });
   });
 
-  it("hands a big answer over once, by a token only its own call can fetch", async () => {
+  it("hands a big answer over in pieces, by a token only its own call can take", async () => {
     const dir = mkdtempSync(join(tmpdir(), "tavro-e2e-bulk-"));
     const note = join(dir, "big.md");
-    const text = "# Big\n\n" + "a line of a big note\n".repeat(50000);
+    // Over 2 MB, of characters of one to four bytes, so that pieces end
+    // next to characters of every length.
+    const text = "# Big\n\n" + "a line of a big note, é € 😀\n".repeat(80000);
     writeFileSync(note, text);
-    // The page's fetches are recorded, and each one fetched a second time.
+    // The page's posted calls are recorded; the last piece's call is posted
+    // again afterwards, and once with a token never handed out.
     const answer = await session.executeAsync<{
       value?: { text: string; eol: string };
-      urls: string[];
-      again: string[];
-      invented: string;
+      pieces: number;
+      again: unknown;
+      invented: unknown;
     }>(
       `const [path, done] = arguments;
-       const urls = [];
-       const fetched = window.fetch;
-       window.fetch = (url, init) => (urls.push(String(url)), fetched(url, init));
-       const outcome = (url) => fetched(url).then((r) => "served " + r.status, () => "refused");
+       const channel = window.webkit.messageHandlers.tavro;
+       const posted = [];
+       const post = channel.postMessage;
+       channel.postMessage = function (text) { posted.push(text); return post.call(this, text); };
+       const pieceCalls = () => posted.filter((text) => JSON.parse(text).cmd === "shell:answer_piece");
        window.__TAVRO_SHELL__.invoke("read_file", { path }).then(async (value) => {
-         window.fetch = fetched;
+         channel.postMessage = post;
+         const asks = pieceCalls();
+         const last = asks[asks.length - 1];
+         const token = last ? JSON.parse(last).args.token : "";
          done({
            value,
-           urls,
-           again: await Promise.all(urls.map(outcome)),
-           invented: await outcome("tavro://localhost/.answer/" + "0".repeat(64)),
+           pieces: asks.length,
+           tokenShape: /^[0-9a-f]{64}$/.test(token),
+           again: last ? await channel.postMessage(last) : "no piece asked for",
+           invented: last ? await channel.postMessage(last.replace(token, "0".repeat(64))) : "",
          });
-       }, (error) => done({ error, urls: [], again: [], invented: "" }));`,
+       }, (error) => done({ error, pieces: 0, again: "", invented: "" }));`,
       [note],
     );
     expect(answer.value?.text).toBe(text);
     expect(answer.value?.eol).toBe("\n");
-    expect(answer.urls).toHaveLength(1);
-    expect(answer.urls[0]).toMatch(/^tavro:\/\/localhost\/\.answer\/[0-9a-f]{64}$/);
-    expect(answer.again).toEqual(["refused"]);
-    expect(answer.invented).toBe("refused");
+    expect(answer.pieces).toBeGreaterThan(1);
+    expect(answer).toMatchObject({ tokenShape: true, again: null, invented: null });
   });
 
   it("refuses shell operations the page does not use", async () => {

@@ -5,7 +5,7 @@
 
 namespace tavro::shell {
 
-// The key is hex, the depth a number and the answers' path a constant, so
+// The key is hex, the depth a number and the pieces' command a constant, so
 // the script is assembled only from text of our own.
 std::string page_script(const std::string& key) {
   return R"JS((() => {
@@ -46,6 +46,19 @@ std::string page_script(const std::string& key) {
       return value;
     });
   };
+  // A big answer comes in pieces, asked for one at a time under its token;
+  // joined, they are the answer's JSON text.
+  const readPieces = async (token, count) => {
+    const ask = JSON.stringify({ key, cmd: ")JS" +
+         std::string(kAnswerPieceCommand) + R"JS(", args: { token } });
+    const pieces = [];
+    for (let i = 0; i < count; i++) {
+      const piece = await channel.postMessage(ask);
+      if (typeof piece !== "string") return null;
+      pieces.push(piece);
+    }
+    return JSON.parse(pieces.join(""));
+  };
   const invoke = (cmd, args) => {
     let text;
     try {
@@ -61,14 +74,8 @@ std::string page_script(const std::string& key) {
     return channel.postMessage(text)
       .then((reply) => {
         const answer = typeof reply === "string" ? JSON.parse(reply) : null;
-        // A big answer is fetched once from the app scheme by its token.
-        if (!answer || typeof answer.bulk !== "string") return answer;
-        return fetch(")JS" +
-         std::string(kAppOrigin) + std::string(kBulkAnswerPath) +
-         R"JS(" + answer.bulk, { cache: "no-store" }).then(
-          (response) => response.text().then((body) => JSON.parse(body)),
-          () => null,
-        );
+        if (!answer || typeof answer.pieces !== "string") return answer;
+        return readPieces(answer.pieces, answer.count).catch(() => null);
       })
       .then((answer) => {
         if (answer && answer.ok === true) return answer.value;

@@ -7,7 +7,6 @@
 
 #include "platform/glib_holders.h"
 #include "shell/asset_server.h"
-#include "shell/bulk_answers.h"
 #include "shell/page_script.h"
 
 namespace tavro::shell {
@@ -20,33 +19,18 @@ namespace {
 
 constexpr const char* kScheme = "tavro";
 
-// What the scheme serves from: the page's files and the answers kept for
-// pages to fetch.
-struct Sources {
-  const Context& context;
-  BulkAnswers& bulk;
-};
-
-// What a request asks for: a kept answer, by its token, for the web view it
-// was kept for; else an asset. None for another host, a token that is not
-// kept for this web view, or a missing file.
-std::optional<ServedAsset> lookup(const Sources& sources, WebKitURISchemeRequest* request) {
+// What a request asks for: an asset of the page. None for another host or
+// a missing file.
+std::optional<ServedAsset> lookup(const Context& context, WebKitURISchemeRequest* request) {
   const GUriPtr parsed(
       g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
   if (!parsed || g_strcmp0(g_uri_get_host(parsed.get()), "localhost") != 0) return std::nullopt;
-  const std::string_view path = g_uri_get_path(parsed.get());
-  if (path.starts_with(kBulkAnswerPath)) {
-    auto text = sources.bulk.take(path.substr(kBulkAnswerPath.size()),
-                                  webkit_uri_scheme_request_get_web_view(request));
-    if (!text) return std::nullopt;
-    return ServedAsset{{}, std::move(*text), "application/json", std::nullopt};
-  }
-  if (!sources.context.assets) return std::nullopt;
-  return serve_asset(*sources.context.assets, sources.context.csp, path);
+  if (!context.assets) return std::nullopt;
+  return serve_asset(*context.assets, context.csp, g_uri_get_path(parsed.get()));
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto served = lookup(*static_cast<const Sources*>(data), request);
+  auto served = lookup(*static_cast<const Context*>(data), request);
   if (!served) {
     const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -71,10 +55,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web_context, const Context& context, BulkAnswers& bulk) {
+void register_app_scheme(WebKitWebContext* web_context, const Context& context) {
   webkit_web_context_register_uri_scheme(web_context, kScheme, on_scheme_request,
-                                         new Sources{context, bulk},
-                                         [](gpointer p) { delete static_cast<Sources*>(p); });
+                                         const_cast<Context*>(&context), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

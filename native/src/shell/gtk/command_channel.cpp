@@ -27,6 +27,12 @@ struct ReplySlot {
   ReplySlot& operator=(const ReplySlot&) = delete;
 };
 
+// Answers the call with a JS string of the text (valid UTF-8).
+void reply_with_text(const ReplySlot& slot, const std::string& text) {
+  const auto result = adopt(jsc_value_new_string(slot.js.get(), text.c_str()));
+  webkit_script_message_reply_return_value(slot.reply.get(), result.get());
+}
+
 std::string envelope_text(Answer answer) {
   if (answer.ok && !answer.value_text.empty()) {
     constexpr std::string_view kOpen = R"({"ok":true,"value":)";
@@ -79,6 +85,20 @@ void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMes
 
   auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
   const void* owner = window.view;
+  if (call && call->command == kAnswerPieceCommand) {
+    // A piece of a big answer kept for this web view: its text itself, or
+    // null for a token that is not kept for it.
+    const auto token = call->args.find("token");
+    const auto piece = token != call->args.end() && token->is_string()
+                           ? bulk_.next(token->get_ref<const std::string&>(), owner)
+                           : std::nullopt;
+    if (piece)
+      reply_with_text(*slot, *piece);
+    else
+      webkit_script_message_reply_return_value(slot->reply.get(),
+                                               adopt(jsc_value_new_null(slot->js.get())).get());
+    return;
+  }
   // The one answer (a dropped request answers too) returns the value and
   // releases the reply, both on the main thread.
   Responder responder([this, owner, slot](Answer answer) mutable {
@@ -87,11 +107,10 @@ void CommandChannel::receive(AppWindow& window, JSCValue* value, WebKitScriptMes
       // The answer travels as its JSON text, which the page's script parses:
       // a string crosses to the web process at once, where a value built
       // here would be copied object by object (seconds for a big tree). A
-      // big one is kept for the page to fetch (shell/bulk_answers.h).
-      if (text.size() > kBulkAnswerBytes && !live_views_.contains(owner)) text = "null";
-      text = reply_text(std::move(text), bulk_, owner);
-      const auto result = adopt(jsc_value_new_string(slot->js.get(), text.c_str()));
-      webkit_script_message_reply_return_value(slot->reply.get(), result.get());
+      // big one is kept for the page to take in pieces
+      // (shell/bulk_answers.h).
+      if (text.size() > kAnswerPieceBytes && !live_views_.contains(owner)) text = "null";
+      reply_with_text(*slot, reply_text(std::move(text), bulk_, owner));
       slot.reset();
     });
   });

@@ -33,9 +33,6 @@ class CommandChannel {
   // The window is going: what was kept for its page goes too. Main thread.
   void disconnect(AppWindow& window);
 
-  // Answers too big for a reply, which the app scheme serves to their page.
-  BulkAnswers& bulk() { return bulk_; }
-
  private:
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer data);
@@ -44,6 +41,7 @@ class CommandChannel {
   const std::string key_;
   const MainThread& main_;
   const Dispatch dispatch_;
+  // Big answers the pages take in pieces.
   BulkAnswers bulk_;
   // The web views whose calls may still be answered (main thread only): an
   // answer that comes after its window has gone keeps nothing.

@@ -85,7 +85,7 @@ class GtkApp final : public Application, public AppHandle {
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
     theme_.read_desktop();
     web_context_ = webkit_web_context_get_default();
-    register_app_scheme(web_context_, context_, channel_.bulk());
+    register_app_scheme(web_context_, context_);
     handle_downloads(web_context_);
     if (automation_) allow_automation(web_context_, view_for_session_);
     return {};
