@@ -1,13 +1,19 @@
 #pragma once
 // Big answers to page calls reach the page in pieces. Handing a reply's
 // text to the page runs on the main thread, which serves every window, and
-// costs in proportion to its length (about a quarter of a second for a
-// 16 MB note, more on a loaded machine), so one big reply would stall the
-// other windows for that long. An answer over kAnswerPieceBytes is kept here
-// instead, cut into pieces of at most that many bytes; the reply carries
-// only its token and the number of pieces, and the page asks for the pieces
-// one call at a time, so the main thread is never held longer than one
-// piece takes, and other windows' calls are answered in between.
+// costs in proportion to its length (0.25 to 0.4 s for a 16 MB note on a
+// loaded machine), so one big reply would stall the other windows for that
+// long. An answer over kAnswerPieceBytes is kept here instead, cut into
+// pieces of at most that many bytes; the reply carries only its token and
+// the number of pieces, and the page asks for the pieces one call at a
+// time, so the main thread is never held longer than one piece takes, and
+// other windows' calls are answered in between.
+//
+// Not taken: a reply of bytes (an ArrayBuffer or a typed array arrives in
+// the page as a plain object, not bytes), and the app scheme streaming the
+// answer (its thousands of small buffers, allocated on the main thread and
+// freed on the IPC thread, contend for the web engine's allocator lock: on
+// two cores the main thread waited up to a second).
 //
 // A token is 32 random bytes in hex: unguessable, and good only for the web
 // view whose call the kept answer answers. It names the kept text and
@@ -23,7 +29,7 @@ namespace tavro::shell {
 
 // Answers up to this long go in the reply itself; longer ones go in pieces
 // of at most this long.
-inline constexpr std::size_t kAnswerPieceBytes = 512 * 1024;
+inline constexpr std::size_t kAnswerPieceBytes = 256 * 1024;
 
 // The call with which the page asks for the next piece of a kept answer
 // ({"token": …}); its reply is the piece's text, or null.
