@@ -26,6 +26,23 @@ bool runs_accelerator(GtkWindow* window, const GdkEventKey* event) {
   return false;
 }
 
+// Scrolling boxes inside the page (the editor's scroller) scroll on the web
+// process's main thread, drawn into the page's own layer, instead of each
+// being a composited layer of its own: such a layer is as tall as the whole
+// note and kept, with its tiles, beside the page's, which cost the page's
+// process about 25 MB with a 1 MB note and its diagrams drawn. The page
+// itself still scrolls and composites as before. A WebKit without the
+// feature is left as it is.
+void scroll_boxes_in_page_layer(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); i++) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "AsyncOverflowScrolling") == 0)
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 // While the web view has the focus, a key that would run a menu accelerator
 // goes to the page first. The web view passes keys on to its page one after
 // another, in the background, and hands back those the page leaves alone;
@@ -101,6 +118,7 @@ std::unique_ptr<AppWindow> make_window(const WindowConfig& config, const WebView
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
   if (setup.automation)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
+  scroll_boxes_in_page_layer(settings.get());
 
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
                                          "user-content-manager", w->content.get(), "settings",
