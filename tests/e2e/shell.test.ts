@@ -104,6 +104,7 @@ describe("the program's page", () => {
     const answer = await session.executeAsync<{
       value?: { text: string; eol: string };
       pieces: number;
+      tokenShape?: boolean;
       again: unknown;
       invented: unknown;
     }>(
