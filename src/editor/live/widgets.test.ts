@@ -1,7 +1,7 @@
 import type { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { livePreview } from ".";
-import { mouseDown, viewOf } from "../../test/liveEditor";
+import { mouseDown, parserClock, viewOf } from "../../test/liveEditor";
 
 // The diagram service, answered by hand: each render waits until the test
 // settles it, and finished answers are served from the cache.
@@ -96,6 +96,9 @@ describe("table widget", () => {
   test("keeps its drawing while text above changes, and a click still finds the cell", () => {
     const view = viewOf(`‸\n${TABLE}\n`, [livePreview]);
     const drawn = tableOf(view);
+    // The parser's clock held: on a loaded machine its time limit could run
+    // out before the table, which is then shown as text until it gets there.
+    parserClock();
     view.dispatch({ changes: { from: 0, insert: "A new first line\n\n" } });
     expect(tableOf(view)).toBe(drawn);
     mouseDown(drawn.querySelector("tbody td")!);
@@ -155,6 +158,7 @@ describe("diagram widget", () => {
 
   test("a mouse-down shows the code with the cursor on the opening fence, after text above moved", () => {
     const view = viewOf(`‸\n${DIAGRAM}\n`, [livePreview]);
+    parserClock(); // as above: the parse reaches the diagram on any machine
     view.dispatch({ changes: { from: 0, insert: "Intro\n" } });
     expect(mouseDown(diagramOf(view)).defaultPrevented).toBe(true);
     expect(view.state.selection.main.head).toBe(7);
